@@ -1,0 +1,52 @@
+#pragma once
+// CQSlaveDoc: one category's ordered list of servers with its own
+// re-entrant lock. Writers that add, replace or remove single servers hold
+// the lock; reads take none and hand out copies.
+
+#include "data/clan_server.h"
+#include "platform/archive.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class CQSlaveDoc {
+public:
+    CQSlaveDoc() = default;
+    CQSlaveDoc(const CQSlaveDoc&) = delete;
+    CQSlaveDoc& operator=(const CQSlaveDoc&) = delete;
+
+    void AddServer(const ClanServer& server);
+    void RemoveServer(const std::string& ip, const std::string& port);
+    void RemoveServerAt(int index);
+    void RemoveAllServers();
+    void SetServer(int index, const ClanServer& server);
+    ClanServer GetServer(int index) const;
+    int FindServer(const std::string& ip, const std::string& port) const;
+    bool UpdateServer(const ClanServer& server);
+    int CountServer(const ClanServer& server) const;
+    int GetServerCount() const;
+    // Keeps the first of each IP-and-port pair (case-insensitive), in order.
+    void RemoveDuplicateServers();
+
+    // Stored form: count, records, extension string list. Loading replaces
+    // the contents only when the whole list was read.
+    void Serialize(Archive& ar);
+
+    // Takes over the servers and extension list of other (which is emptied).
+    void TakeContentsFrom(CQSlaveDoc& other);
+
+    // A snapshot of all servers.
+    std::vector<ClanServer> Servers() const;
+
+    std::recursive_mutex& Lock() const { return m_lock; }
+
+private:
+    mutable std::recursive_mutex m_lock;
+    std::vector<ClanServer> m_servers;
+    std::vector<std::string> m_extension;
+};
+
+} // namespace tarvik

@@ -1,0 +1,137 @@
+// The server-list file "tkservers.dat" and the lists derived from others:
+// classification by server name and the two searches.
+
+#include "data/categories.h"
+#include "data/clan_document.h"
+#include "data/server_list_file.h"
+#include "platform/settings_store.h"
+#include "platform/user_interface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <memory>
+
+namespace tarvik {
+
+namespace {
+
+// The spare lists sit in places 16, 20, 21, 25 and 26.
+constexpr std::array<ServerListFileEntry, kServerListFileLists> kFileLists = {{
+    {IDS_HEXEN2_SERVERS, 3},   {IDS_QUAKE_SERVERS, 0},     {IDS_QUAKE2_SERVERS, 1},
+    {IDS_QWORLD_SERVERS, 2},   {IDS_QW_LIMBO, 6},          {IDS_QW_DEATHMATCH, 7},
+    {IDS_QW_CTF, 8},           {IDS_TEAM_FORTRESS, 9},     {IDS_OTHER_MOD, 10},
+    {IDS_QUAKE_AMERICA, 12},   {IDS_QUAKE_EUROPE, 13},     {IDS_QUAKE_CTF, 14},
+    {IDS_QUAKE_AUSTRALIA, 15}, {0, 16},                    {IDS_HEXEN2_LIMBO, 17},
+    {IDS_HEXEN2_DEATHMATCH, 18}, {IDS_HEXEN2_CTF, 19},     {0, 20},
+    {0, 21},                   {IDS_OTHER_LIMBO, 22},      {IDS_OTHER_DEATHMATCH, 23},
+    {IDS_OTHER_CTF, 24},       {0, 25},                    {0, 26},
+    {IDS_PAINKEEP, 28},
+}};
+
+// The lists the searches walk, in order.
+constexpr std::array<int, 7> kSearchLists = {ID_FREQUENT,       IDS_QUAKE_SERVERS, IDS_QW_LIMBO, IDS_QW_CTF,
+                                            IDS_TEAM_FORTRESS, IDS_QW_DEATHMATCH, IDS_OTHER_MOD};
+
+void AppendMatching(CQSlaveDoc& from, CQSlaveDoc& to, const std::string& text)
+{
+    for (const auto& s : from.Servers())
+        if (s.NameOrAddressContains(text))
+            to.AddServer(s);
+}
+
+} // namespace
+
+const std::array<ServerListFileEntry, kServerListFileLists>& ServerListFileOrder() { return kFileLists; }
+
+std::string CTarvikDoc::ServerListFilePath() const
+{
+    const QString dir = QString::fromLocal8Bit(m_strQuakeDir.c_str());
+    const QFileInfo info(dir);
+    if (!m_strQuakeDir.empty() && info.isDir() && info.isExecutable()) {
+        std::string path = m_strQuakeDir;
+        if (path.back() != '/')
+            path += '/';
+        return path + "tkservers.dat";
+    }
+    return QDir::tempPath().toStdString() + "/tkservers.dat";
+}
+
+void CTarvikDoc::SaveServerListFile()
+{
+    const std::string path = ServerListFilePath();
+    Archive ar;
+    // Place index -> list; the spare places are the document's own (empty) lists.
+    for (const auto& fl : kFileLists)
+        m_lists[std::size_t(fl.place)].Serialize(ar);
+    if (!Archive::WriteFile(path, ar.Bytes())) {
+        UI().MessageBox("Unable to open selected file.", "Tarvik", MB_OK);
+        return;
+    }
+    SettingsStore::WriteString("ServerListFilePath", "Tarvik", path);
+}
+
+bool CTarvikDoc::LoadServerListFile()
+{
+    const std::string path = SettingsStore::GetString("ServerListFilePath", "Tarvik");
+    std::string bytes;
+    if (path.empty() || !Archive::ReadFile(path, bytes))
+        return true; // nothing there: the lists keep their contents
+    // Read the first 24 lists into fresh lists; take them over only when all
+    // were read. "PainKeep Mod" is rebuilt by the classification instead.
+    auto fresh = std::make_unique<std::array<CQSlaveDoc, 24>>();
+    try {
+        Archive ar(std::move(bytes));
+        for (std::size_t i = 0; i < 24; ++i)
+            (*fresh)[i].Serialize(ar);
+    } catch (const ArchiveException& e) {
+        m_lastError = std::string("damaged server list file: ") + e.what();
+        UI().MessageBox("The server list file " + path + " is damaged (" + e.what()
+                            + "); the server lists were kept as they were.",
+                        "Tarvik", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    for (std::size_t i = 0; i < 24; ++i)
+        m_lists[std::size_t(kFileLists[i].place)].TakeContentsFrom((*fresh)[i]);
+    return true;
+}
+
+void CTarvikDoc::ClassifyCtf()
+{
+    CQSlaveDoc& target = GetCategoryList(IDS_QUAKE_CTF);
+    AppendMatching(GetCategoryList(IDS_QUAKE_SERVERS), target, "ctf");
+    target.RemoveDuplicateServers();
+}
+
+void CTarvikDoc::ClassifyPainKeep()
+{
+    CQSlaveDoc& target = GetCategoryList(IDS_PAINKEEP);
+    AppendMatching(GetCategoryList(IDS_QUAKE_SERVERS), target, "pain");
+    AppendMatching(GetCategoryList(IDS_OTHER_MOD), target, "pain");
+    target.RemoveDuplicateServers();
+}
+
+int CTarvikDoc::FindServersWithPlayer(const std::string& text)
+{
+    CQSlaveDoc& results = GetCategoryList(ID_SEARCH_RESULTS);
+    results.RemoveAllServers();
+    const std::string needle = Trimmed(LowerCase(text));
+    for (int id : kSearchLists)
+        for (const auto& s : GetCategoryList(id).Servers())
+            if (s.HasPlayerLike(needle))
+                results.AddServer(s);
+    results.RemoveDuplicateServers();
+    return results.GetServerCount();
+}
+
+int CTarvikDoc::FindServersNamed(const std::string& text)
+{
+    CQSlaveDoc& results = GetCategoryList(ID_SEARCH_RESULTS);
+    results.RemoveAllServers();
+    for (int id : kSearchLists)
+        AppendMatching(GetCategoryList(id), results, text);
+    results.RemoveDuplicateServers();
+    return results.GetServerCount();
+}
+
+} // namespace tarvik

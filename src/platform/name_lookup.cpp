@@ -1,0 +1,62 @@
+#include "platform/name_lookup.h"
+
+#include "platform/socket_error.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tarvik {
+
+bool IsDottedAddress(const std::string& text)
+{
+    in_addr a{};
+    return inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+bool LookupAddress(const std::string& host, std::string& dotted, int& error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* res = nullptr;
+    errno = 0;
+    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res);
+    if (rc != 0 || !res) {
+        error = rc != 0 ? WsaFromLookupError(rc, errno) : WSANO_DATA;
+        return false;
+    }
+    char buf[INET_ADDRSTRLEN] = {};
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    inet_ntop(AF_INET, &sin->sin_addr, buf, sizeof buf);
+    freeaddrinfo(res);
+    dotted = buf;
+    error = WSA_OK;
+    return true;
+}
+
+bool LookupHostName(const std::string& dotted, std::string& name, int& error)
+{
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    if (inet_pton(AF_INET, dotted.c_str(), &sin.sin_addr) != 1) {
+        error = WSAEINVAL;
+        return false;
+    }
+    char host[NI_MAXHOST] = {};
+    errno = 0;
+    const int rc = getnameinfo(reinterpret_cast<sockaddr*>(&sin), sizeof sin, host, sizeof host, nullptr, 0,
+                               NI_NAMEREQD);
+    if (rc != 0) {
+        error = WsaFromLookupError(rc, errno);
+        return false;
+    }
+    name = host;
+    error = WSA_OK;
+    return true;
+}
+
+} // namespace tarvik
