@@ -1,0 +1,101 @@
+#pragma once
+// tarvik-sim: simulated Quake, QuakeWorld and Hexen II servers on 127.0.0.1,
+// for tests, benchmarks and the GUI's demo mode. One Simulator serves any
+// number of servers from one background thread (poll over all sockets).
+//
+// JSON configuration (a file for tarvik-sim, or parsed in-process):
+// {"servers": [ { "kind": "quake" | "quakeworld" | "hexen2" | "silent",
+//   "port": 0 (0: any free port), "name": "...", "map": "...",
+//   "maxPlayers": 8, "playerCount": -1 (-1: the number of players listed),
+//   "address": "127.0.0.1:26000" (text of the Quake server-info reply),
+//   "players": [ {"number": 0, "name": "...", "top": 4, "bottom": 13,
+//                 "frags": 10, "time": 120, "ping": 50, "skin": "base",
+//                 "address": "1.2.3.4:27001"} ],
+//   "rules": [ ["name", "value"], ... ],
+//   "delayMs": 0, "lossRate": 0.0, "seed": 1,
+//   "faults": { "closed": false, "wrongLength": false, "truncate": false,
+//               "duplicate": false, "oddHeader": false, "badPlayerLine": false } } ] }
+// Texts are 8-bit bytes: a JSON code point U+0000..U+00FF is that byte.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvik::sim {
+
+enum class SimKind { Quake, QuakeWorld, Hexen2, Silent };
+
+struct SimPlayer {
+    int number = 0;
+    std::string name = "player";
+    int top = 0;    // shirt colour
+    int bottom = 0; // pants colour
+    int frags = 0;
+    int time = 0;   // seconds connected
+    int ping = 0;
+    std::string skin = "base";
+    std::string address;
+};
+
+struct SimFaults {
+    bool closed = false;        // port closed: nothing listens, datagrams are refused
+    bool wrongLength = false;   // Quake/Hexen II replies carry a length field one too big
+    bool truncate = false;      // replies are cut short inside their last field
+    bool duplicate = false;     // every reply is sent twice
+    bool oddHeader = false;     // QuakeWorld reply without the FF FF FF FF 'n' header
+    bool badPlayerLine = false; // QuakeWorld player line with only three numbers
+};
+
+struct SimServerConfig {
+    SimKind kind = SimKind::Quake;
+    std::uint16_t port = 0; // 0: bind any free port
+    std::string name = "Simulated Server";
+    std::string map = "start";
+    int maxPlayers = 8;
+    int playerCount = -1; // count in the Quake server-info reply; -1: players.size()
+    std::string address = "127.0.0.1";
+    std::vector<SimPlayer> players;
+    std::vector<std::pair<std::string, std::string>> rules;
+    int delayMs = 0;      // every reply is held back this long
+    double lossRate = 0;  // share of requests dropped (seeded, repeatable)
+    unsigned seed = 1;
+    SimFaults faults;
+};
+
+// Parses the JSON configuration; false with a reason on bad input.
+bool ParseConfig(const std::string& json, std::vector<SimServerConfig>& out, std::string& error);
+
+// Every request a server received, for tests that check what was sent when.
+struct SimRequest {
+    std::size_t server;     // index into the configuration
+    std::string bytes;      // the datagram as received
+    std::int64_t atMs;      // milliseconds since Start
+};
+
+class Simulator {
+public:
+    Simulator();
+    ~Simulator(); // stops
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Binds every server on 127.0.0.1 and starts serving. False with a reason
+    // when a port cannot be bound.
+    bool Start(const std::vector<SimServerConfig>& servers, std::string& error);
+    void Stop();
+
+    // The bound port of each server, in configuration order (for a "closed"
+    // server: a port that nothing listens on).
+    std::vector<std::uint16_t> Ports() const;
+
+    // Requests received so far (thread-safe copy).
+    std::vector<SimRequest> Requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tarvik::sim
