@@ -1,0 +1,98 @@
+#include "net/cyber_finger.h"
+
+#include "platform/name_lookup.h"
+#include "platform/settings_store.h"
+#include "platform/tcp_socket.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tarvik {
+
+namespace {
+constexpr const char* kConnectTag = "[Socket.Connect]";
+}
+
+QCyberFinger::QCyberFinger() { m_nFinalStep = 8; }
+
+int QCyberFinger::Query(std::string user, std::string host)
+{
+    using Clock = std::chrono::steady_clock;
+    SetStepCount(8);
+    ClearStatus();
+
+    TcpSocket socket;
+    if (!socket.Create()) {
+        ReportError("[Socket.Create]", socket.LastError());
+        return 0;
+    }
+    ShowStatus("");
+
+    std::string dotted;
+    int lookupError = 0;
+    if (host.empty() || !LookupAddress(host, dotted, lookupError)) {
+        ClearStatus();
+        return 0;
+    }
+    ShowStatus("");
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_nTimeoutMs);
+    auto msLeft = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return left > 0 ? int(left) : 0;
+    };
+
+    if (!socket.Connect(dotted, static_cast<unsigned short>(m_nPort), msLeft())) {
+        ReportError(kConnectTag, socket.LastError());
+        return 0;
+    }
+    ShowStatus("");
+
+    if (!socket.Send("/w " + user + "\r\n", msLeft())) {
+        ReportError(kConnectTag, socket.LastError());
+        return 0;
+    }
+    ShowStatus("");
+
+    // The answer may come in several segments; the news ends when the server
+    // closes the connection.
+    std::string reply;
+    char buffer[kMaxReply];
+    while (reply.size() < kMaxReply) {
+        const long n = socket.Receive(buffer, kMaxReply - reply.size(), msLeft());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            // A server that stops talking without closing still gave us its news.
+            if (socket.LastError() == 10060 && !reply.empty())
+                break;
+            ReportError(kConnectTag, socket.LastError());
+            return 0;
+        }
+        reply.append(buffer, std::size_t(n));
+    }
+    if (reply.empty()) {
+        ReportError(kConnectTag, socket.LastError());
+        return 0;
+    }
+    ShowStatus("");
+
+    m_strReply = reply;
+    socket.Close();
+    ShowFinalStep();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ClearStatus();
+    return 1;
+}
+
+std::string QCyberFinger::PlanText() const
+{
+    const auto pos = m_strReply.find("Plan:");
+    return pos == std::string::npos ? m_strReply : m_strReply.substr(pos);
+}
+
+std::string NewsHost() { return SettingsStore::GetString("Internet", "NewsHost", "news.tarvik.org"); }
+
+std::string NewsAccount() { return SettingsStore::GetString("Internet", "NewsAccount", "tarviknews"); }
+
+} // namespace tarvik

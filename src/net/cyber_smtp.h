@@ -1,0 +1,51 @@
+#pragma once
+// QCyberSMTP: delivers one message to a list of recipients through the
+// user's SMTP server, telling the user the outcome in message boxes.
+
+#include "net/cyber_prog.h"
+#include "platform/tcp_socket.h"
+
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class QCyberSMTP : public QCyberProg {
+public:
+    QCyberSMTP();
+
+    // host may carry ":port" (default m_nPort, 25). Returns 1 only when the
+    // server accepted the message; every refused step ends the dialogue with
+    // a message box quoting the server's reply.
+    int SendMail(std::string host, std::string subject, std::string sender, std::string body,
+                 std::vector<std::string> recipients);
+
+    // The body as it goes on the wire: CR LF line ends and dot-stuffed lines,
+    // so no line of the body can end the message early.
+    static std::string WireBody(const std::string& body);
+    // The Date header's value in the Internet message format, local time.
+    static std::string DateValue();
+
+    int m_nLastError = 0;
+    TcpSocket m_socket;
+    int m_nPort = 25;
+    int m_nTimeoutMs = 30000; // every connect, send and receive
+    std::string m_strHelo;
+    std::string m_strRcpt;
+    std::string m_strMail;
+    std::string m_strData = "DATA\r\n";
+    std::string m_strQuit = "QUIT\r\n";
+    std::string m_strEndData = "\r\n.\r\n";
+    // The last reply read from the server.
+    std::string m_strReply;
+
+private:
+    bool Send(const std::string& text);
+    // Reads one whole reply (all its lines); false on a socket failure.
+    bool ReadReply();
+    // The reply carries one of the codes (each 3 digits).
+    bool ReplyIs(std::initializer_list<int> codes) const;
+    int Refused(const std::string& step);
+};
+
+} // namespace tarvik
