@@ -1,0 +1,313 @@
+#include "net/cyber_server_list.h"
+
+#include "data/categories.h"
+#include "data/clan_document.h"
+#include "net/retrieve_html.h"
+#include "platform/user_interface.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace tarvik {
+
+namespace {
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+class WaitCursor {
+public:
+    WaitCursor() { UI().BeginWaitCursor(); }
+    ~WaitCursor() { UI().EndWaitCursor(); }
+};
+
+const char* const kNoListFiles = "Tarvik cannot find server list files through Internet";
+const char* const kNoListHost = "Tarvik failed to connect to serverlists Host";
+
+} // namespace
+
+std::string SplitListHostPort(std::string& text)
+{
+    const auto last = text.rfind(':');
+    if (last == std::string::npos)
+        return {};
+    std::string port = text.substr(last + 1);
+    text.resize(text.find(':'));
+    return port;
+}
+
+CTarvikDoc* QCyberServerList::Document() const { return m_pDocument ? m_pDocument : ActiveDocument(); }
+
+void QCyberServerList::BeginScan(std::string_view text)
+{
+    m_scan = text;
+    m_nCursor = 0;
+}
+
+void QCyberServerList::NextToken()
+{
+    m_szToken[0] = '\0';
+    m_nTokenKind = TOKEN_NONE;
+    while (m_nCursor < m_scan.size() && IsSpace(m_scan[m_nCursor]))
+        ++m_nCursor;
+    if (m_nCursor >= m_scan.size()) {
+        m_nCursor = m_scan.size();
+        m_strToken.clear();
+        return;
+    }
+    const char first = m_scan[m_nCursor];
+    if (first == '<' || first == '>') {
+        m_szToken[0] = first;
+        m_szToken[1] = '\0';
+        m_nTokenKind = TOKEN_BRACKET;
+        ++m_nCursor;
+    } else {
+        std::size_t end = m_scan.find_first_of("<>", m_nCursor);
+        if (end == std::string_view::npos)
+            end = m_scan.size();
+        const std::size_t kept = std::min(end - m_nCursor, kTokenSize - 1);
+        std::memcpy(m_szToken, m_scan.data() + m_nCursor, kept);
+        m_szToken[kept] = '\0';
+        m_nTokenKind = IsLetter(first) ? TOKEN_WORD : IsDigit(first) ? TOKEN_NUMBER : TOKEN_OTHER;
+        m_nCursor = end;
+    }
+    m_strToken = m_szToken;
+}
+
+void QCyberServerList::ParseTableRows()
+{
+    m_entries.clear();
+    BeginScan(m_strPage);
+    NextToken();
+    while (m_nTokenKind != TOKEN_NONE && !EqualNoCase(m_strToken, "/TABLE")) {
+        if (EqualNoCase(m_strToken, "TR")) {
+            std::string row;
+            NextToken();
+            while (m_nTokenKind != TOKEN_NONE && !EqualNoCase(m_strToken, "/TR")) {
+                if (!EqualNoCase(m_strToken, "TR"))
+                    row += m_strToken;
+                NextToken();
+            }
+            m_entries.push_back(row);
+        }
+        NextToken();
+    }
+    BeginScan({});
+}
+
+void QCyberServerList::ParseRowCells(const std::string& row, ClanServer& server)
+{
+    std::vector<std::string> cells;
+    BeginScan(row);
+    NextToken();
+    while (cells.size() < 4 && m_nTokenKind != TOKEN_NONE) {
+        if (EqualNoCase(m_strToken, "TD")) {
+            std::string cell;
+            NextToken();
+            while (m_nTokenKind != TOKEN_NONE && !EqualNoCase(m_strToken, "/TD")) {
+                if (m_nTokenKind != TOKEN_BRACKET && !EqualNoCase(m_strToken, "TD"))
+                    cell += m_strToken;
+                NextToken();
+            }
+            cells.push_back(cell);
+        }
+        NextToken();
+    }
+    BeginScan({});
+    cells.resize(4);
+
+    // The host name is the link text after the page name, less its last
+    // character.
+    const std::string& first = cells[0];
+    const auto html = first.find(".html");
+    const std::size_t from = html == std::string::npos ? std::size_t(4) : html + 5;
+    server.m_strAddress = from < first.size() ? first.substr(from, first.size() - 1 - from) : std::string();
+    server.m_strIP = cells[1];
+    server.m_strLocation = cells[2];
+    server.m_strName = cells[3];
+}
+
+void QCyberServerList::ParseListLine(const std::string& line, ClanServer& server)
+{
+    const auto firstSpace = line.find(' ');
+    server.m_strIP = firstSpace == std::string::npos ? std::string() : line.substr(0, firstSpace);
+    const auto lastSpace = line.rfind(' ');
+    server.m_strLocation = lastSpace == std::string::npos ? line : line.substr(lastSpace + 1);
+    server.m_strPort = "26000";
+}
+
+void QCyberServerList::ParseAttributeValues(const std::string& attribute, std::size_t skip,
+                                            const std::string& terminator, const std::string& suffix)
+{
+    m_entries.clear();
+    if (m_strPage.empty())
+        return;
+    // The progress range is the number of attributes on the page.
+    m_nStepCount = 0;
+    for (auto p = m_strPage.find(attribute); p != std::string::npos; p = m_strPage.find(attribute, p + 1))
+        ++m_nStepCount;
+    SetStepCount(unsigned(m_nStepCount));
+
+    std::size_t pos = m_strPage.find(attribute);
+    while (pos != std::string::npos) {
+        const std::size_t value = std::min(pos + skip, m_strPage.size());
+        const std::size_t end = m_strPage.find(terminator, value);
+        if (end == std::string::npos)
+            break;
+        ShowStatus("");
+        m_entries.push_back(m_strPage.substr(value, end - value) + suffix);
+        pos = m_strPage.find(attribute, end + 1);
+    }
+    m_nFinalStep = int(m_entries.size());
+    ShowFinalStep();
+    Pause(100);
+    ClearStatus();
+}
+
+void QCyberServerList::ParseNameValues()
+{
+    // 6: "name=" and the value's opening quote.
+    ParseAttributeValues("name=", 6, "\"", "");
+}
+
+void QCyberServerList::ParseAddressValues() { ParseAttributeValues("address=", 8, "\">", ":26900"); }
+
+void QCyberServerList::SplitIntoLines()
+{
+    if (m_strPage.empty())
+        return;
+    m_entries.clear();
+    std::size_t pos = 0;
+    while (pos < m_strPage.size()) {
+        std::size_t end = m_strPage.find('\n', pos);
+        const std::size_t next = end == std::string::npos ? m_strPage.size() : end + 1;
+        if (end == std::string::npos)
+            end = m_strPage.size();
+        std::size_t len = end - pos;
+        if (len > 0 && end < m_strPage.size() && m_strPage[end - 1] == '\r')
+            --len; // CR LF ends lose the CR; a CR elsewhere is kept
+        m_entries.push_back(m_strPage.substr(pos, len));
+        pos = next;
+    }
+}
+
+bool QCyberServerList::Download(const std::string& url, std::size_t minimumLength, const char* failureText)
+{
+    {
+        QRetrieveHTML retriever;
+        retriever.SetStepCount(14);
+        retriever.m_nProgress = 1;
+        // Only the page counts: a failed fetch leaves it short or empty.
+        retriever.Retrieve(url);
+        m_strPage = retriever.m_strPage;
+    }
+    Pause(100);
+    ClearStatus();
+    if (m_strPage.size() < minimumLength || m_strPage.empty()) {
+        UI().MessageBox(failureText, "Tarvik", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
+{
+    WaitCursor wait;
+    if (!Download(url, 50, kNoListFiles))
+        return false;
+    ParseNameValues();
+    m_strPage.clear();
+    m_nFinalStep = int(m_entries.size());
+    SetStepCount(unsigned(m_entries.size()));
+
+    CTarvikDoc* doc = Document();
+    if (!doc)
+        return false;
+    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
+    list.RemoveAllServers();
+    const char* name = CategoryName(categoryId);
+    for (const auto& entry : m_entries) {
+        ShowStatus(name ? name : "");
+        ClanServer server;
+        server.m_strIP = entry;
+        server.m_strPort = SplitListHostPort(server.m_strIP);
+        if (server.m_strPort == "27000")
+            continue; // a master server, not a game server
+        list.AddServer(server);
+    }
+    Pause(100);
+    ClearStatus();
+    return true;
+}
+
+bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
+{
+    WaitCursor wait;
+    if (!Download(url, 1, kNoListHost))
+        return false;
+    ParseAddressValues();
+    m_strPage.clear();
+    m_nFinalStep = int(m_entries.size());
+    SetStepCount(unsigned(m_entries.size()));
+
+    CTarvikDoc* doc = Document();
+    if (!doc)
+        return false;
+    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
+    list.RemoveAllServers();
+    const char* name = CategoryName(categoryId);
+    for (const auto& entry : m_entries) {
+        ClanServer server;
+        server.m_strIP = entry;
+        server.m_strPort = SplitListHostPort(server.m_strIP);
+        if (server.m_strPort == "27000")
+            continue;
+        list.AddServer(server);
+        ShowStatus(name ? name : "");
+    }
+    Pause(100);
+    ClearStatus();
+    return true;
+}
+
+bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
+{
+    WaitCursor wait;
+    if (!Download(url, 1, kNoListHost))
+        return false;
+    const bool table = categoryId == IDS_QUAKE_SERVERS;
+    if (table)
+        ParseTableRows();
+    else
+        SplitIntoLines();
+    m_strPage.clear();
+    m_nFinalStep = int(m_entries.size());
+    SetStepCount(unsigned(m_entries.size()));
+
+    CTarvikDoc* doc = Document();
+    if (!doc)
+        return false;
+    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
+    list.RemoveAllServers();
+    for (const auto& entry : m_entries) {
+        ClanServer server;
+        if (table)
+            ParseRowCells(entry, server);
+        else
+            ParseListLine(entry, server);
+        if (server.m_strPort == "27000")
+            continue;
+        list.AddServer(server);
+        ShowStatus("");
+    }
+    list.RemoveDuplicateServers();
+    Pause(100);
+    ClearStatus();
+    return true;
+}
+
+} // namespace tarvik

@@ -1,0 +1,210 @@
+#include "net/server_list_fetch.h"
+
+#include "data/categories.h"
+#include "data/clan_document.h"
+#include "net/cyber_server_list.h"
+#include "platform/settings_store.h"
+
+#include <chrono>
+
+namespace tarvik {
+
+namespace {
+
+enum class SourceHost { ListFile, Quake, QuakeWorld };
+
+struct Source {
+    int id;
+    SourceHost host;
+    const char* path;
+};
+
+constexpr Source kSources[] = {
+    {IDS_SRC_HEXEN2, SourceHost::ListFile, "/servers/hexen.html"},
+    {IDS_SRC_QUAKE, SourceHost::Quake, "/servers.html"},
+    {IDS_SRC_QW_DEATHMATCH, SourceHost::QuakeWorld, "/cgi-win/qwscgi.exe/1_300_E"},
+    {IDS_SRC_QW_CTF, SourceHost::QuakeWorld, "/cgi-win/qwscgi.exe/1_200_B"},
+    {IDS_SRC_QW_LIMBO, SourceHost::QuakeWorld, "/cgi-win/qwscgi.exe/1_380_A"},
+    {IDS_SRC_QW_TEAM_FORTRESS, SourceHost::QuakeWorld, "/cgi-win/qwscgi.exe/1_200_C"},
+    {IDS_SRC_QW_OTHER_MOD, SourceHost::QuakeWorld, "/cgi-win/qwscgi.exe/1_200_D"},
+    {IDS_SRC_LST_AMERICA, SourceHost::ListFile, "/servers/ip-usa.lst"},
+    {IDS_SRC_LST_EUROPE, SourceHost::ListFile, "/servers/ip-eua.lst"},
+    {IDS_SRC_LST_AUSTRALIA, SourceHost::ListFile, "/servers/ip-aus.lst"},
+};
+
+enum class Fetch { QuakeWorld, Hexen, Quake, Ctf };
+
+struct CategorySource {
+    int category;
+    int source;
+    Fetch fetch;
+};
+
+constexpr CategorySource kCategories[] = {
+    {IDS_QUAKE_SERVERS, IDS_SRC_QUAKE, Fetch::Quake},
+    {IDS_QUAKE_AMERICA, IDS_SRC_LST_AMERICA, Fetch::Quake},
+    {IDS_QUAKE_EUROPE, IDS_SRC_LST_EUROPE, Fetch::Quake},
+    {IDS_QUAKE_AUSTRALIA, IDS_SRC_LST_AUSTRALIA, Fetch::Quake},
+    {IDS_QUAKE_CTF, 0, Fetch::Ctf},
+    {IDS_QW_LIMBO, IDS_SRC_QW_LIMBO, Fetch::QuakeWorld},
+    {IDS_QW_DEATHMATCH, IDS_SRC_QW_DEATHMATCH, Fetch::QuakeWorld},
+    {IDS_QW_CTF, IDS_SRC_QW_CTF, Fetch::QuakeWorld},
+    {IDS_TEAM_FORTRESS, IDS_SRC_QW_TEAM_FORTRESS, Fetch::QuakeWorld},
+    {IDS_OTHER_MOD, IDS_SRC_QW_OTHER_MOD, Fetch::QuakeWorld},
+    {IDS_HEXEN2_LIMBO, IDS_SRC_HEXEN2, Fetch::Hexen},
+};
+
+std::string HostSetting(SourceHost host)
+{
+    switch (host) {
+    case SourceHost::ListFile: return SettingsStore::GetString("Internet", "ListFileHost", "lists.tarvik.org");
+    case SourceHost::Quake: return SettingsStore::GetString("Internet", "QuakeListHost", "quake.tarvik.org");
+    case SourceHost::QuakeWorld: return SettingsStore::GetString("Internet", "QuakeWorldListHost", "qw.tarvik.org");
+    }
+    return {};
+}
+
+void Pause(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Sets the document's fetching flag for one command; refuses when it is set.
+class FetchingFlag {
+public:
+    explicit FetchingFlag(CTarvikDoc& doc) : m_doc(doc)
+    {
+        int idle = 0;
+        m_owned = m_doc.m_bFetching.compare_exchange_strong(idle, 1);
+    }
+    ~FetchingFlag() { Clear(); }
+    void Clear()
+    {
+        if (m_owned)
+            m_doc.m_bFetching = 0;
+        m_owned = false;
+    }
+    bool Owned() const { return m_owned; }
+
+private:
+    CTarvikDoc& m_doc;
+    bool m_owned = false;
+};
+
+ListFetchOutcome RunSequence(CTarvikDoc& doc, const ListFetchSetup& setup, std::initializer_list<int> categories,
+                             int pauseMs)
+{
+    ListFetchOutcome outcome;
+    FetchingFlag flag(doc);
+    if (!flag.Owned())
+        return outcome;
+    outcome.ran = true;
+    for (int category : categories) {
+        ++outcome.tried;
+        if (FetchCategory(doc, category, setup))
+            ++outcome.succeeded;
+        Pause(pauseMs);
+    }
+    return outcome;
+}
+
+} // namespace
+
+std::string ListSourceUrl(int sourceId, const ListFetchSetup& setup)
+{
+    if (auto it = setup.sourceUrls.find(sourceId); it != setup.sourceUrls.end())
+        return it->second;
+    for (const auto& s : kSources)
+        if (s.id == sourceId)
+            return "http://" + HostSetting(s.host) + s.path;
+    return {};
+}
+
+int ListSourceOfCategory(int categoryId)
+{
+    for (const auto& c : kCategories)
+        if (c.category == categoryId)
+            return c.source;
+    return 0;
+}
+
+bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup)
+{
+    const CategorySource* entry = nullptr;
+    for (const auto& c : kCategories)
+        if (c.category == categoryId)
+            entry = &c;
+    if (!entry)
+        return false;
+    if (entry->fetch == Fetch::Ctf) {
+        doc.ClassifyCtf();
+        return true;
+    }
+    QCyberServerList fetcher;
+    fetcher.m_pDocument = &doc;
+    const std::string url = ListSourceUrl(entry->source, setup);
+    switch (entry->fetch) {
+    case Fetch::QuakeWorld: return fetcher.FetchQuakeWorldList(categoryId, url);
+    case Fetch::Hexen: return fetcher.FetchHexenList(categoryId, url);
+    case Fetch::Quake: return fetcher.FetchQuakeList(categoryId, url);
+    case Fetch::Ctf: break;
+    }
+    return false;
+}
+
+ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+{
+    // "Capture the Flag" is classified from the Quake list as it stood before
+    // that list is fetched again.
+    ListFetchOutcome outcome = RunSequence(
+        doc, setup, {IDS_QUAKE_AMERICA, IDS_QUAKE_EUROPE, IDS_QUAKE_AUSTRALIA, IDS_QUAKE_CTF, IDS_QUAKE_SERVERS}, 0);
+    if (outcome.ran)
+        doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &doc);
+    return outcome;
+}
+
+ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+{
+    return RunSequence(doc, setup, {IDS_QW_LIMBO, IDS_QW_DEATHMATCH, IDS_QW_CTF, IDS_TEAM_FORTRESS, IDS_OTHER_MOD},
+                       setup.quakeWorldPauseMs);
+}
+
+int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
+{
+    if (!doc)
+        return 1;
+    FetchingFlag flag(*doc);
+    if (!flag.Owned())
+        return 1;
+    if (!FetchCategory(*doc, IDS_HEXEN2_LIMBO, setup))
+        return 1;
+    Pause(setup.hexenPauseMs);
+    flag.Clear();
+    doc->UpdateAllViews(nullptr, IDS_HEXEN2_LIMBO, doc);
+    return 0;
+}
+
+std::thread StartHexenListCommand(CTarvikDoc& doc, ListFetchSetup setup)
+{
+    return std::thread([&doc, setup = std::move(setup)] { HexenListWorker(&doc, setup); });
+}
+
+bool CanFetchLists(const CTarvikDoc& doc) { return doc.m_bFetching == 0; }
+
+bool RunListCommandForGame(CTarvikDoc& doc, const std::string& game)
+{
+    if (!CanFetchLists(doc))
+        return false;
+    if (EqualNoCase(game, "quake"))
+        RunQuakeListCommand(doc);
+    else if (EqualNoCase(game, "quakeworld"))
+        RunQuakeWorldListCommand(doc);
+    else if (EqualNoCase(game, "hexen ii"))
+        StartHexenListCommand(doc).detach();
+    else
+        return false;
+    return true;
+}
+
+} // namespace tarvik

@@ -1,0 +1,79 @@
+#pragma once
+// The "Get Latest Server List" commands: which web source fills which
+// category, and the three command sequences (Quake, QuakeWorld, Hexen II).
+//
+// Source hosts are settings (section "Internet" of the settings store); the
+// paths are fixed:
+//   ListFileHost        default lists.tarvik.org   sources 62001, 62010-62012
+//   QuakeListHost       default quake.tarvik.org   source 62002
+//   QuakeWorldListHost  default qw.tarvik.org      sources 62003-62007
+// A host may carry ":port".
+
+#include <map>
+#include <string>
+#include <thread>
+
+namespace tarvik {
+
+class CTarvikDoc;
+
+// Source string ids.
+enum ListSourceId : int {
+    IDS_SRC_HEXEN2 = 62001,
+    IDS_SRC_QUAKE = 62002,
+    IDS_SRC_QW_DEATHMATCH = 62003,
+    IDS_SRC_QW_CTF = 62004,
+    IDS_SRC_QW_LIMBO = 62005,
+    IDS_SRC_QW_TEAM_FORTRESS = 62006,
+    IDS_SRC_QW_OTHER_MOD = 62007,
+    IDS_SRC_LST_AMERICA = 62010,
+    IDS_SRC_LST_EUROPE = 62011,
+    IDS_SRC_LST_AUSTRALIA = 62012,
+};
+
+struct ListFetchSetup {
+    // Replaces the URL of a source id for this run (tests, tarvik-cli --source).
+    std::map<int, std::string> sourceUrls;
+    // Pause after each QuakeWorld category, in ms; lets busy list services breathe.
+    int quakeWorldPauseMs = 1000;
+    // Pause before the Hexen II worker reports its list.
+    int hexenPauseMs = 100;
+};
+
+// The URL of a source id: the setup's replacement, else the host setting
+// with the fixed path. Empty for an unknown id.
+std::string ListSourceUrl(int sourceId, const ListFetchSetup& setup = {});
+// The source that fills a category, or 0 for none.
+int ListSourceOfCategory(int categoryId);
+
+// Fills one category of doc from its source. The Quake "Capture the Flag"
+// category is rebuilt from "Quake Servers" instead. false for a failed
+// download and for categories without a source.
+bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup = {});
+
+struct ListFetchOutcome {
+    int tried = 0;
+    int succeeded = 0;
+    bool ran = false; // false when another fetch was already running
+};
+
+// The command sequences. Each sets doc.m_bFetching while it runs and does
+// nothing when it is already set. The Quake sequence tells the views about
+// category 61456 at the end; the QuakeWorld one tells them nothing.
+ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});
+ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});
+// The Hexen II worker's body: returns its exit code (0 success, 1 failure).
+// On success the views are told about category 61453.
+int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup = {});
+// Starts HexenListWorker on a new thread and returns it (join or detach).
+std::thread StartHexenListCommand(CTarvikDoc& doc, ListFetchSetup setup = {});
+
+// Update handlers: the commands (and "Go") are enabled only while no
+// fetch runs.
+bool CanFetchLists(const CTarvikDoc& doc);
+// "Go" on the control pad: runs the command for the chosen game ("quake",
+// "quakeworld", "hexen ii", any case). Returns false for other games. The
+// Hexen II worker is detached.
+bool RunListCommandForGame(CTarvikDoc& doc, const std::string& game);
+
+} // namespace tarvik
