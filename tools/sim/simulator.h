@@ -67,6 +67,16 @@ struct SimServerConfig {
 // Parses the JSON configuration; false with a reason on bad input.
 bool ParseConfig(const std::string& json, std::vector<SimServerConfig>& out, std::string& error);
 
+// "quake", "quakeworld", "hexen2" or "silent".
+const char* KindName(SimKind kind);
+
+// The datagrams a server sends back for one request, before delay and loss:
+// none when the request is not one it answers, two with the duplicate fault.
+// A Quake server answers only the Quake server-info request, a Hexen II
+// server only the Hexen II one; the player request for an empty slot gets
+// no answer, as on a real server.
+std::vector<std::string> BuildReplies(const SimServerConfig& server, const std::string& request);
+
 // Every request a server received, for tests that check what was sent when.
 struct SimRequest {
     std::size_t server;     // index into the configuration
