@@ -101,9 +101,12 @@ ListFetchOutcome RunSequence(CTarvikDoc& doc, const ListFetchSetup& setup, std::
         return outcome;
     outcome.ran = true;
     for (int category : categories) {
-        ++outcome.tried;
-        if (FetchCategory(doc, category, setup))
-            ++outcome.succeeded;
+        const bool ok = FetchCategory(doc, category, setup);
+        // Only downloads count; the rebuilt "Capture the Flag" list is no fetch.
+        if (ListSourceOfCategory(category) != 0) {
+            ++outcome.tried;
+            outcome.succeeded += ok ? 1 : 0;
+        }
         Pause(pauseMs);
     }
     return outcome;

@@ -52,7 +52,7 @@ int ListSourceOfCategory(int categoryId);
 bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup = {});
 
 struct ListFetchOutcome {
-    int tried = 0;
+    int tried = 0; // downloads tried
     int succeeded = 0;
     bool ran = false; // false when another fetch was already running
 };

@@ -1,0 +1,124 @@
+// tarvik-cli fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]...
+
+#include "cli/cli_command.h"
+#include "data/clan_document.h"
+#include "data/server_list_file.h"
+#include "net/server_list_fetch.h"
+#include "platform/archive.h"
+
+#include <QFileInfo>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace tarvik::cli {
+
+namespace {
+
+const char* const kUsage = "fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]...";
+
+// The file's lists go into the document's category lists; the spare lists
+// are kept aside so writing back loses nothing.
+bool ReadServerFile(const std::string& path, CTarvikDoc& doc,
+                    std::array<CQSlaveDoc, kServerListFileLists>& spare, std::string& reason)
+{
+    if (!QFileInfo::exists(QString::fromLocal8Bit(path.c_str())))
+        return true;
+    std::string bytes;
+    if (!Archive::ReadFile(path, bytes)) {
+        reason = "cannot open " + path;
+        return false;
+    }
+    auto fresh = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
+    try {
+        Archive ar(std::move(bytes));
+        for (auto& list : *fresh)
+            list.Serialize(ar);
+    } catch (const ArchiveException& e) {
+        reason = std::string("damaged file: ") + e.what();
+        return false;
+    }
+    for (int i = 0; i < kServerListFileLists; ++i) {
+        const int id = ServerListFileOrder()[std::size_t(i)].id;
+        (id ? doc.GetCategoryList(id) : spare[std::size_t(i)]).TakeContentsFrom((*fresh)[std::size_t(i)]);
+    }
+    return true;
+}
+
+bool WriteServerFile(const std::string& path, CTarvikDoc& doc, std::array<CQSlaveDoc, kServerListFileLists>& spare)
+{
+    Archive ar;
+    for (int i = 0; i < kServerListFileLists; ++i) {
+        const int id = ServerListFileOrder()[std::size_t(i)].id;
+        (id ? doc.GetCategoryList(id) : spare[std::size_t(i)]).Serialize(ar);
+    }
+    return Archive::WriteFile(path, ar.Bytes());
+}
+
+int Fetch(const Args& args)
+{
+    if (WantsHelp(args))
+        return PrintUsage("fetch");
+    std::string game;
+    std::string servers;
+    ListFetchSetup setup;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--servers" || a == "--source") {
+            if (i + 1 >= args.size())
+                return UsageError("fetch", a + " needs a value");
+            const std::string& value = args[++i];
+            if (a == "--servers") {
+                servers = value;
+                continue;
+            }
+            const auto eq = value.find('=');
+            char* end = nullptr;
+            const long id = eq == std::string::npos ? 0 : std::strtol(value.substr(0, eq).c_str(), &end, 10);
+            if (eq == std::string::npos || eq == 0 || *end != '\0' || ListSourceUrl(int(id)).empty())
+                return UsageError("fetch", "--source wants ID=URL with a source id 62001-62007 or 62010-62012");
+            setup.sourceUrls[int(id)] = value.substr(eq + 1);
+        } else if (!a.empty() && a[0] == '-') {
+            return UsageError("fetch", "unknown option " + a);
+        } else if (game.empty()) {
+            game = a;
+        } else {
+            return UsageError("fetch", "unexpected argument " + a);
+        }
+    }
+    if (game != "quake" && game != "quakeworld" && game != "hexen2")
+        return UsageError("fetch", game.empty() ? "expected quake, quakeworld or hexen2"
+                                                : "unknown game " + game + " (quake, quakeworld or hexen2)");
+    if (servers.empty())
+        return UsageError("fetch", "--servers FILE.dat is required");
+
+    CTarvikDoc doc;
+    auto spare = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
+    std::string reason;
+    if (!ReadServerFile(servers, doc, *spare, reason))
+        return Failure(reason);
+
+    ListFetchOutcome outcome;
+    if (game == "quake") {
+        outcome = RunQuakeListCommand(doc, setup);
+    } else if (game == "quakeworld") {
+        outcome = RunQuakeWorldListCommand(doc, setup);
+    } else {
+        int code = 1;
+        std::thread worker([&] { code = HexenListWorker(&doc, setup); });
+        worker.join();
+        outcome.tried = 1;
+        outcome.succeeded = code == 0 ? 1 : 0;
+    }
+
+    if (!WriteServerFile(servers, doc, *spare))
+        return Failure("Unable to open selected file.");
+    if (outcome.tried > 0 && outcome.succeeded == 0)
+        return Failure("no server list could be fetched");
+    return 0;
+}
+
+CliCommand reg("fetch", kUsage, "Fetch a game's server lists from the web into a server-list file", Fetch);
+
+} // namespace
+} // namespace tarvik::cli
