@@ -1,0 +1,99 @@
+#include "query/address_lookup.h"
+
+#include "platform/name_lookup.h"
+#include "platform/socket_error.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tarvik {
+
+std::string HostToAddress(const std::string& host)
+{
+    // A valid address stands for itself; asking its reverse name first
+    // would turn every address without one into "0.0.0.0".
+    if (IsDottedAddress(host))
+        return host;
+    std::string dotted;
+    int error = 0;
+    if (LookupAddress(host, dotted, error))
+        return dotted;
+    return kNoAddress;
+}
+
+std::string AddressToHost(const std::string& dotted)
+{
+    if (!IsDottedAddress(dotted))
+        return kNoAddress;
+    std::string name;
+    int error = 0;
+    if (LookupHostName(dotted, name, error))
+        return name;
+    return kNoAddress;
+}
+
+std::string SplitHostPort(std::string& text)
+{
+    const auto last = text.rfind(':');
+    if (last == std::string::npos)
+        return {};
+    std::string port = text.substr(last + 1);
+    text.erase(text.find(':'));
+    return port;
+}
+
+ResolvedHost ResolveQueryHost(const std::string& host)
+{
+    ResolvedHost r;
+    in_addr a{};
+    if (inet_pton(AF_INET, host.c_str(), &a) == 1) {
+        r.ok = true;
+        r.addresses.push_back(a.s_addr);
+        std::string name;
+        int error = 0;
+        r.hostName = LookupHostName(host, name, error) ? name : host;
+        return r;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* res = nullptr;
+    errno = 0;
+    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res);
+    if (rc != 0 || !res) {
+        r.error = rc != 0 ? WsaFromLookupError(rc, errno) : WSANO_DATA;
+        if (res)
+            freeaddrinfo(res);
+        return r;
+    }
+    r.ok = true;
+    r.hostName = res->ai_canonname ? res->ai_canonname : host;
+    for (const addrinfo* p = res; p && r.addresses.size() < 4; p = p->ai_next) {
+        if (p->ai_family != AF_INET)
+            continue;
+        r.addresses.push_back(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
+    }
+    freeaddrinfo(res);
+    if (r.addresses.empty()) {
+        r.ok = false;
+        r.error = WSANO_DATA;
+    }
+    return r;
+}
+
+std::string LookupErrorText(int code)
+{
+    switch (code) {
+    case WSAHOST_NOT_FOUND: return "host not found";
+    case WSATRY_AGAIN: return "try again";
+    case WSANO_RECOVERY: return "no recovery";
+    case WSANO_DATA: return "no address";
+    default: return std::to_string(code);
+    }
+}
+
+} // namespace tarvik

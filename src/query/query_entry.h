@@ -1,0 +1,101 @@
+#pragma once
+// The state of one server during a query job, and what a server reported.
+
+#include "platform/udp_socket.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// Query kinds as callers name them.
+enum QueryKind { QUERY_QUAKE = 1, QUERY_QUAKEWORLD = 2, QUERY_HEXEN2 = 5 };
+
+// Status texts an entry can end with besides the server's own name.
+inline constexpr const char* kStatusDown = "DOWN";
+inline constexpr const char* kStatusTimeout = "TIMEOUT";
+inline constexpr const char* kStatusSysError = "SYSERROR";
+inline constexpr const char* kStatusError = "ERROR";
+
+// The port a kind uses when the address names none (0 for an unknown kind).
+int DefaultQueryPort(int kind);
+
+struct QueryPlayer {
+    int number = 0;
+    std::optional<std::string> name; // raw bytes as the server sent them
+    int frags = 0;
+    int time = 0; // seconds connected
+    int shirt = 0;
+    int pants = 0;
+    std::optional<std::string> address; // Quake only
+    int ping = 0;                       // QuakeWorld only
+    std::optional<std::string> skin;    // QuakeWorld only
+};
+
+struct QueryRule {
+    std::string name;
+    std::string value;
+};
+
+class ClanServer;
+
+// What a finished entry wrote into its result record: the fields a report
+// wrote are exactly the ones later copied to the caller's record.
+struct QueryReport {
+    enum Field : unsigned {
+        NAME = 1u << 0,
+        ADDRESS = 1u << 1,
+        MAP = 1u << 2,
+        PING = 1u << 3,
+        PLAYERS = 1u << 4,
+        MAX_PLAYERS = 1u << 5,
+        PLAYERS_TEXT = 1u << 6,
+        PLAYER_LIST = 1u << 7,
+        RULES = 1u << 8,
+        ALL = (1u << 9) - 1,
+    };
+    unsigned written = 0;
+};
+
+// Copies the fields marked in written from source to target and leaves
+// every other field of target alone.
+void TransferWrittenFields(const ClanServer& source, unsigned written, ClanServer& target);
+
+struct QueryEntry {
+    std::string argument;                // host ":" port as given
+    std::string hostName;                // from the lookup, or the host text
+    std::vector<std::uint32_t> addresses; // up to four, network byte order
+    int kind = 0;                        // 1 or 2 (Hexen II runs as 1)
+    UdpSocket socket;
+    std::uint16_t port = 0;
+    int mainRetriesLeft = 0;
+    int playerRetriesLeft = 0;
+    std::int64_t mainSendTime = 0; // microseconds, steady clock
+    std::int64_t playerSendTime = 0;
+    int pingTotal = 0;
+    int requests = 0;
+    std::optional<std::string> errorText;
+    std::optional<std::string> status;
+    std::optional<std::string> map;
+    int maxPlayers = 0;
+    int players = 0;
+    int nextPlayer = 0;
+    std::vector<QueryPlayer> playerList;
+    std::optional<std::string> nextRule = std::string(); // "" asks for the first rule
+    std::vector<QueryRule> ruleList;
+
+    // Engine bookkeeping.
+    bool hexen2 = false;      // ask with the Hexen II server-info request
+    bool started = false;     // left the pending state
+    std::size_t token = 0;    // position in the job's table
+    std::size_t openSlot = 0; // position among the open entries
+    std::string failure;      // why the socket could not be set up
+    std::size_t task = 0;     // owning server of a many-server job
+    std::size_t attempt = 0;  // which of the task's kinds
+    ClanServer* result = nullptr;   // where the report goes
+    QueryReport* report = nullptr;
+};
+
+} // namespace tarvik

@@ -1,0 +1,677 @@
+#include "query/tk_query.h"
+
+#include "platform/socket_error.h"
+#include "query/address_lookup.h"
+#include "query/quake_protocol.h"
+#include "query/quakeworld_protocol.h"
+#include "query/result_format.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <netinet/in.h>
+
+namespace tarvik {
+
+namespace {
+
+std::int64_t NowUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+constexpr int kNothingOutstandingMs = 65535;
+
+bool ServedKind(int kind)
+{
+    return kind == QUERY_QUAKE || kind == QUERY_QUAKEWORLD || kind == QUERY_HEXEN2;
+}
+
+bool ShortOfDescriptors(int err)
+{
+    return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
+}
+
+// The server text "host:port" cut into its parts. A missing or empty port
+// takes the kind's default; the argument is the text up to the end of the
+// port. False when the port is not a usable number.
+bool SplitServerText(const std::string& text, int defaultPort, std::string& host, std::uint16_t& port,
+                     std::string& argument)
+{
+    const auto colon = text.find(':');
+    host = text.substr(0, colon);
+    argument = host;
+    port = static_cast<std::uint16_t>(defaultPort);
+    if (colon == std::string::npos)
+        return true;
+    std::size_t i = colon + 1;
+    long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 65535)
+        value = value * 10 + (text[i++] - '0');
+    if (i == colon + 1)
+        return true; // "host:" is the host alone
+    if (value < 1 || value > 65535)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    argument = text.substr(0, i);
+    return true;
+}
+
+std::string DottedText(std::uint32_t address)
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, buf, sizeof buf);
+    return buf;
+}
+
+} // namespace
+
+int DefaultQueryPort(int kind)
+{
+    switch (kind) {
+    case QUERY_QUAKE: return 26000;
+    case QUERY_QUAKEWORLD: return 27500;
+    case QUERY_HEXEN2: return 26900;
+    default: return 0;
+    }
+}
+
+void TransferWrittenFields(const ClanServer& source, unsigned written, ClanServer& target)
+{
+    if (written & QueryReport::NAME)
+        target.m_strName = source.m_strName;
+    if (written & QueryReport::ADDRESS)
+        target.m_strAddress = source.m_strAddress;
+    if (written & QueryReport::MAP)
+        target.m_strMap = source.m_strMap;
+    if (written & QueryReport::PING)
+        target.m_nPing = source.m_nPing;
+    if (written & QueryReport::PLAYERS)
+        target.m_nPlayers = source.m_nPlayers;
+    if (written & QueryReport::MAX_PLAYERS)
+        target.m_nMaxPlayers = source.m_nMaxPlayers;
+    if (written & QueryReport::PLAYERS_TEXT)
+        target.m_strPlayers = source.m_strPlayers;
+    if (written & QueryReport::PLAYER_LIST)
+        target.m_players = source.m_players;
+    if (written & QueryReport::RULES)
+        target.m_rules = source.m_rules;
+}
+
+struct TKquery::TaskState {
+    ResolvedHost host;
+    std::string hostText;
+    std::string serverText;
+    std::vector<ClanServer> results; // one per kind, each starting as the caller's record
+    std::vector<QueryReport> reports;
+    std::vector<std::size_t> entries; // token per kind; SIZE_MAX before it starts
+    std::vector<char> done;
+    std::vector<std::string> errors;
+    bool decided = false;
+};
+
+TKquery::TKquery() : m_buffer(std::make_unique<unsigned char[]>(kReceiveBuffer + 1)) {}
+
+TKquery::~TKquery()
+{
+    ReleaseTable();
+}
+
+void TKquery::ResetJob()
+{
+    ReleaseTable();
+    m_report.written = 0;
+    m_nOpen = 0;
+    m_receiveTime = 0;
+    m_tasks = nullptr;
+    m_taskState.clear();
+    m_nextTask = 0;
+    m_tasksInFlight = 0;
+    m_onFinished = nullptr;
+}
+
+int TKquery::QueryServer(ClanServer& server, int kind)
+{
+    if (!ServedKind(kind))
+        return 0;
+    ResetJob();
+    m_openLimit = kOpenLimit;
+    const std::string text = server.m_strIP + ":" + server.m_strPort;
+    m_bHexen2 = kind == QUERY_HEXEN2;
+    const int defaultPort = DefaultQueryPort(kind);
+    if (m_bHexen2)
+        kind = QUERY_QUAKE;
+
+    std::string host, argument;
+    std::uint16_t port = 0;
+    if (!SplitServerText(text, defaultPort, host, port, argument)) {
+        std::fprintf(stderr, "%s: bad port\n", text.c_str());
+        return 0;
+    }
+    const ResolvedHost resolved = ResolveQueryHost(host);
+    if (!resolved.ok) {
+        std::fprintf(stderr, "%s: %s\n", host.c_str(), LookupErrorText(resolved.error).c_str());
+        return 0;
+    }
+    AddEntry(argument, port, kind, m_bHexen2, resolved, m_result, m_report);
+
+    const int rc = RunTable();
+    if (rc == 0)
+        TransferWrittenFields(m_result, m_report.written, server);
+    ReleaseTable();
+    return rc;
+}
+
+int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
+                          const std::function<void(std::size_t)>& onFinished)
+{
+    static const long descriptorLimit = RaiseOpenFileLimit();
+    (void)descriptorLimit;
+    ResetJob();
+    m_tasks = &tasks;
+    m_taskState.assign(tasks.size(), TaskState{});
+    m_openLimit = std::max(1, maxOpen);
+    m_onFinished = &onFinished;
+    for (auto& t : tasks) {
+        t.finished = false;
+        t.kind = 0;
+        t.lookupError = 0;
+        t.address.clear();
+        t.errorText.clear();
+    }
+    const int rc = RunTable();
+    ReleaseTable();
+    m_tasks = nullptr;
+    m_taskState.clear();
+    m_onFinished = nullptr;
+    return rc;
+}
+
+QueryEntry& TKquery::AddEntry(const std::string& argument, std::uint16_t port, int kind, bool hexen2,
+                              const ResolvedHost& host, ClanServer& result, QueryReport& report)
+{
+    auto e = std::make_unique<QueryEntry>();
+    e->argument = argument;
+    e->hostName = host.hostName;
+    e->addresses = host.addresses;
+    e->kind = kind;
+    e->port = port;
+    e->mainRetriesLeft = kRetryCount;
+    e->playerRetriesLeft = kRetryCount;
+    e->hexen2 = hexen2;
+    e->token = m_table.size();
+    e->result = &result;
+    e->report = &report;
+    m_pending.push_back(e->token);
+    m_table.push_back(std::move(e));
+    return *m_table.back();
+}
+
+void TKquery::ReleaseTable()
+{
+    for (auto& e : m_table)
+        e->socket.Close();
+    m_wait.Clear();
+    m_openEntries.clear();
+    m_pending.clear();
+    m_table.clear();
+    m_nOpen = 0;
+}
+
+int TKquery::RunTable()
+{
+    StartEntries();
+    while (m_nOpen > 0) {
+        bool overdue = false;
+        const int waitMs = WaitMs(NowUs(), overdue);
+        int err = 0;
+        const int n = m_wait.Wait(waitMs, m_ready, err);
+        if (n < 0) {
+            std::fprintf(stderr, "select: %s\n", SystemErrorText(err).c_str());
+            ReleaseTable();
+            return -1;
+        }
+        if (n == 0) {
+            TimeoutCheck();
+            StartEntries();
+            continue;
+        }
+        m_receiveTime = NowUs();
+        for (const std::size_t token : m_ready) {
+            QueryEntry& e = *m_table[token];
+            if (e.socket.IsOpen())
+                ReceiveFrom(e);
+        }
+        // A server that keeps sending datagrams the engine ignores must not
+        // hold off the retries and time-outs of the whole table.
+        if (overdue)
+            TimeoutCheck();
+        StartEntries();
+    }
+    return 0;
+}
+
+void TKquery::StartEntries()
+{
+    for (;;) {
+        if (m_tasks)
+            AdmitTasks();
+        if (m_pending.empty())
+            return;
+        while (!m_pending.empty()) {
+            if (!m_tasks && m_nOpen >= m_openLimit)
+                return;
+            QueryEntry& e = *m_table[m_pending.front()];
+            if (e.started) { // left out: its task was decided without it
+                m_pending.pop_front();
+                continue;
+            }
+            const StartResult r = StartEntry(e);
+            if (r == StartResult::Short) {
+                // Fewer servers in flight rather than failures: the entry
+                // waits for a descriptor that a finishing server gives back.
+                m_openLimit = std::max(1, m_tasksInFlight - 1);
+                return;
+            }
+            m_pending.pop_front();
+            if (r == StartResult::Failed)
+                EntryDone(e);
+        }
+    }
+}
+
+TKquery::StartResult TKquery::StartEntry(QueryEntry& e)
+{
+    const char* step = "socket";
+    int err = 0;
+    if (e.addresses.empty() || !e.socket.Open(e.addresses.front(), e.port, step, err)) {
+        if (m_tasks && m_nOpen > 0 && ShortOfDescriptors(err))
+            return StartResult::Short;
+        e.failure = std::string(step) + ": " + SystemErrorText(err);
+        std::fprintf(stderr, "%s\n", e.failure.c_str());
+        e.status = kStatusSysError;
+        e.started = true;
+        return StartResult::Failed;
+    }
+    e.started = true;
+    m_wait.Add(e.socket.Descriptor(), e.token);
+    e.openSlot = m_openEntries.size();
+    m_openEntries.push_back(e.token);
+    ++m_nOpen;
+    SendFirstRequest(e);
+    return StartResult::Started;
+}
+
+void TKquery::SendFirstRequest(QueryEntry& e)
+{
+    if (e.kind == QUERY_QUAKEWORLD)
+        SendMain(e, QuakeWorldStatusRequest());
+    else
+        SendMain(e, ServerInfoRequest(e.hexen2));
+}
+
+void TKquery::SendMain(QueryEntry& e, const std::string& bytes)
+{
+    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime);
+}
+
+void TKquery::SendPlayer(QueryEntry& e, const std::string& bytes)
+{
+    SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime);
+}
+
+void TKquery::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime)
+{
+    int err = 0;
+    if (e.socket.Send(bytes.data(), bytes.size(), err) != WSA_OK)
+        std::fprintf(stderr, "send: %s\n", SystemErrorText(err).c_str());
+    if (counter == kRetryCount) {
+        sendTime = NowUs();
+        ++e.requests;
+    }
+    --counter;
+}
+
+void TKquery::SendRuleRequest(QueryEntry& e)
+{
+    if (e.nextRule)
+        SendMain(e, RuleInfoRequest(*e.nextRule));
+}
+
+void TKquery::SendPlayerRequest(QueryEntry& e)
+{
+    SendPlayer(e, PlayerInfoRequest(e.nextPlayer));
+}
+
+void TKquery::ReceiveFrom(QueryEntry& e)
+{
+    std::size_t length = 0;
+    int err = 0;
+    const int rc = e.socket.Receive(m_buffer.get(), kReceiveBuffer, length, err);
+    if (rc == WSAECONNABORTED) {
+        e.status = kStatusDown;
+        CloseEntry(e);
+        ReportEntry(e);
+        EntryDone(e);
+        return;
+    }
+    if (rc != WSA_OK)
+        return;
+    m_buffer[length] = 0;
+    if (e.kind == QUERY_QUAKEWORLD)
+        QuakeWorldReply(e, m_buffer.get(), length);
+    else
+        QuakeReply(e, m_buffer.get(), length);
+}
+
+void TKquery::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length)
+{
+    e.pingTotal += Elapsed(e.mainSendTime);
+    ParseQuakeWorldStatus(e, data, length);
+    FinishEntry(e, false);
+}
+
+int TKquery::Elapsed(std::int64_t since) const
+{
+    const std::int64_t ms = (m_receiveTime - since) / 1000;
+    return ms > INT_MAX ? INT_MAX : ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+namespace {
+
+// Milliseconds until a channel's current request is due again (may be
+// negative when overdue); a channel whose request is yet to be sent is due now.
+std::int64_t ChannelLeftUs(int counter, std::int64_t sendTime, std::int64_t now)
+{
+    if (counter == TKquery::kRetryCount)
+        return 0;
+    const std::int64_t due =
+        sendTime + static_cast<std::int64_t>(TKquery::kRetryCount - counter + 1) * TKquery::kRetryIntervalMs * 1000;
+    return due - now;
+}
+
+bool Due(int counter, std::int64_t sendTime, std::int64_t now)
+{
+    return ChannelLeftUs(counter, sendTime, now) <= 0;
+}
+
+} // namespace
+
+int TKquery::WaitMs(std::int64_t now, bool& overdue) const
+{
+    std::int64_t wait = static_cast<std::int64_t>(kRetryIntervalMs) * 1000;
+    for (const std::size_t token : m_openEntries) {
+        const QueryEntry& e = *m_table[token];
+        std::int64_t left;
+        if (!e.status) {
+            left = ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now);
+        } else {
+            left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
+            if (e.nextRule)
+                left = std::min(left, ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now));
+            if (e.nextPlayer < e.players)
+                left = std::min(left, ChannelLeftUs(e.playerRetriesLeft, e.playerSendTime, now));
+        }
+        if (left <= 0)
+            overdue = true;
+        wait = std::min(wait, left);
+    }
+    // Round up so that the wake-up finds the request due.
+    const std::int64_t ms = (wait + 999) / 1000;
+    return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));
+}
+
+void TKquery::TimeoutCheck()
+{
+    const std::int64_t now = NowUs();
+    m_scratch = m_openEntries;
+    for (const std::size_t token : m_scratch) {
+        QueryEntry& e = *m_table[token];
+        if (!e.socket.IsOpen())
+            continue;
+        if (!e.status) {
+            if (!Due(e.mainRetriesLeft, e.mainSendTime, now))
+                continue;
+            if (e.mainRetriesLeft > 0)
+                SendFirstRequest(e);
+            else
+                FinishEntry(e, false);
+            continue;
+        }
+        if (e.nextRule) {
+            if (!Due(e.mainRetriesLeft, e.mainSendTime, now))
+                continue;
+            if (e.mainRetriesLeft > 0) {
+                SendRuleRequest(e);
+            } else {
+                e.nextRule.reset();
+                FinishEntry(e, false);
+                continue;
+            }
+        }
+        if (e.nextPlayer < e.players && Due(e.playerRetriesLeft, e.playerSendTime, now)) {
+            if (e.playerRetriesLeft > 0) {
+                SendPlayerRequest(e);
+            } else {
+                ++e.nextPlayer;
+                if (e.nextPlayer >= e.players) {
+                    FinishEntry(e, false);
+                } else {
+                    e.playerRetriesLeft = kRetryCount;
+                    SendPlayerRequest(e);
+                }
+            }
+        }
+    }
+}
+
+void TKquery::FinishEntry(QueryEntry& e, bool force)
+{
+    if (!e.socket.IsOpen())
+        return;
+    bool finished;
+    if (!e.status) {
+        e.status = kStatusTimeout;
+        finished = true;
+    } else {
+        finished = force || e.kind == QUERY_QUAKEWORLD || (!e.nextRule && e.nextPlayer >= e.players);
+    }
+    if (!finished)
+        return;
+    CloseEntry(e);
+    ReportEntry(e);
+    EntryDone(e);
+}
+
+void TKquery::CloseEntry(QueryEntry& e)
+{
+    if (!e.socket.IsOpen())
+        return;
+    m_wait.Remove(e.socket.Descriptor());
+    e.socket.Close();
+    const std::size_t last = m_openEntries.back();
+    m_openEntries[e.openSlot] = last;
+    m_table[last]->openSlot = e.openSlot;
+    m_openEntries.pop_back();
+    --m_nOpen;
+}
+
+void TKquery::ReportEntry(QueryEntry& e)
+{
+    ClanServer& r = *e.result;
+    unsigned& written = e.report->written;
+    const std::string& status = *e.status;
+    if (status == kStatusDown || status == kStatusTimeout) {
+        r.m_strName = status;
+        written |= QueryReport::NAME;
+        return;
+    }
+    if (e.errorText)
+        return;
+    r.m_strName = status;
+    r.m_strAddress = e.hostName;
+    r.m_strMap = e.map.value_or(std::string());
+    r.m_nPing = e.requests > 0 ? e.pingTotal / e.requests : 0;
+    r.m_nPlayers = e.players;
+    r.m_nMaxPlayers = e.maxPlayers;
+    r.m_strPlayers = std::to_string(e.players) + "/" + std::to_string(e.maxPlayers);
+    r.m_players.clear();
+    r.m_players.reserve(e.playerList.size());
+    for (const auto& p : e.playerList) {
+        ClanMember m;
+        m.m_nNumber = p.number;
+        m.m_strName = PlayerNameText(p.name);
+        m.m_nFrags = p.frags;
+        m.m_nTime = p.time;
+        m.m_nTopColor = p.shirt;
+        m.m_nBottomColor = p.pants;
+        m.m_strEmail = p.address.value_or(std::string());
+        m.m_nPing = p.ping;
+        m.m_strSkin = p.skin.value_or(std::string());
+        r.m_players.push_back(std::move(m));
+    }
+    r.m_rules = RuleTexts(e.ruleList, e.kind);
+    written |= QueryReport::ALL;
+}
+
+// ---- many-server jobs ----
+
+void TKquery::AdmitTasks()
+{
+    std::vector<QueryTask>& tasks = *m_tasks;
+    while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size()) {
+        const std::size_t i = m_nextTask++;
+        QueryTask& t = tasks[i];
+        TaskState& s = m_taskState[i];
+        std::vector<int> kinds;
+        for (int k : t.kinds)
+            if (ServedKind(k))
+                kinds.push_back(k);
+        t.kinds = kinds;
+        s.serverText = t.server.m_strIP + ":" + t.server.m_strPort;
+        std::uint16_t port = 0;
+        std::string argument;
+        bool usable = !kinds.empty();
+        if (usable && !SplitServerText(s.serverText, DefaultQueryPort(kinds.front()), s.hostText, port, argument)) {
+            std::fprintf(stderr, "%s: bad port\n", s.serverText.c_str());
+            t.lookupError = WSAEINVAL;
+            t.errorText = "bad port";
+            usable = false;
+        }
+        if (usable) {
+            s.host = ResolveQueryHost(s.hostText);
+            if (!s.host.ok) {
+                t.lookupError = s.host.error;
+                t.errorText = LookupErrorText(s.host.error);
+                std::fprintf(stderr, "%s: %s\n", s.hostText.c_str(), t.errorText.c_str());
+                usable = false;
+            }
+        }
+        ++m_tasksInFlight;
+        if (!usable) {
+            s.decided = true;
+            t.finished = true;
+            --m_tasksInFlight;
+            if (*m_onFinished)
+                (*m_onFinished)(i);
+            continue;
+        }
+        t.address = DottedText(s.host.addresses.front());
+        const std::size_t n = kinds.size();
+        s.results.assign(n, t.server);
+        s.reports.assign(n, QueryReport{});
+        s.entries.assign(n, SIZE_MAX);
+        s.done.assign(n, 0);
+        s.errors.assign(n, std::string());
+        if (t.allAtOnce) {
+            for (std::size_t k = 0; k < n; ++k)
+                StartAttempt(i, k);
+        } else {
+            StartAttempt(i, 0);
+        }
+    }
+}
+
+void TKquery::StartAttempt(std::size_t task, std::size_t attempt)
+{
+    QueryTask& t = (*m_tasks)[task];
+    TaskState& s = m_taskState[task];
+    int kind = t.kinds[attempt];
+    std::string host, argument;
+    std::uint16_t port = 0;
+    SplitServerText(s.serverText, DefaultQueryPort(kind), host, port, argument);
+    const bool hexen2 = kind == QUERY_HEXEN2;
+    if (hexen2)
+        kind = QUERY_QUAKE;
+    QueryEntry& e = AddEntry(argument, port, kind, hexen2, s.host, s.results[attempt], s.reports[attempt]);
+    e.task = task;
+    e.attempt = attempt;
+    s.entries[attempt] = e.token;
+}
+
+void TKquery::EntryDone(QueryEntry& e)
+{
+    if (!m_tasks)
+        return;
+    TaskState& s = m_taskState[e.task];
+    s.done[e.attempt] = 1;
+    if (!e.failure.empty())
+        s.errors[e.attempt] = e.failure;
+    else if (e.errorText)
+        s.errors[e.attempt] = *e.errorText;
+    DecideTask(e.task);
+}
+
+void TKquery::DecideTask(std::size_t task)
+{
+    QueryTask& t = (*m_tasks)[task];
+    TaskState& s = m_taskState[task];
+    if (s.decided)
+        return;
+    const std::size_t n = t.kinds.size();
+    std::size_t kept = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!s.done[k]) {
+            if (s.entries[k] == SIZE_MAX)
+                StartAttempt(task, k);
+            return; // an earlier kind may still answer
+        }
+        if (s.results[k].m_strName != kStatusTimeout) {
+            kept = k;
+            break;
+        }
+    }
+    s.decided = true;
+    if (kept < n) {
+        t.server = s.results[kept];
+        t.kind = t.kinds[kept];
+        t.errorText = s.errors[kept];
+    } else {
+        t.server = s.results[n - 1];
+        t.kind = 0;
+    }
+    // The later kinds of an all-at-once task are no longer wanted.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (s.entries[k] == SIZE_MAX)
+            continue;
+        QueryEntry& other = *m_table[s.entries[k]];
+        if (other.socket.IsOpen())
+            CloseEntry(other);
+        else if (!other.started)
+            other.started = true; // never started: leave it out
+    }
+    t.finished = true;
+    --m_tasksInFlight;
+    if (*m_onFinished)
+        (*m_onFinished)(task);
+}
+
+} // namespace tarvik

@@ -1,0 +1,142 @@
+#pragma once
+// TKquery asks Quake, QuakeWorld and Hexen II servers for their status over
+// UDP. One job serves a table of servers through a single readiness wait:
+// every server has its own connected socket, requests are repeated at 1000
+// and 1500 ms and given up at 2000 ms, and a Quake server is walked for its
+// rules and players one request at a time.
+
+#include "data/clan_server.h"
+#include "net/cyber_prog.h"
+#include "platform/udp_socket.h"
+#include "query/query_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+struct ResolvedHost;
+
+// One server of a many-server job and, after the job, its outcome.
+struct QueryTask {
+    ClanServer server;           // reads m_strIP and m_strPort; gets the kept answer
+    std::vector<int> kinds{QUERY_QUAKE}; // kinds to try, most wanted first
+    bool allAtOnce = false;      // ask every kind at once rather than in turn
+
+    // Outcome.
+    bool finished = false;
+    int kind = 0;                // kind whose answer was kept; 0 when none answered
+    int lookupError = 0;         // WinSock number when the host could not be resolved
+    std::string address;         // the dotted address that was asked
+    std::string errorText;       // an error text the server sent, or a socket failure
+};
+
+// A network client like the others; it reports no progress itself.
+class TKquery : public QCyberProg {
+public:
+    static constexpr int kRetryCount = 3;
+    static constexpr int kRetryIntervalMs = 500;
+    static constexpr int kOpenLimit = 20;
+    static constexpr int kReceiveBuffer = 1600;
+    static constexpr int kShortestWaitMs = 10;
+    // A hostile server could name new rules for ever; a real one has a few dozen.
+    static constexpr std::size_t kMaxRules = 1024;
+
+    TKquery();
+    ~TKquery() override;
+    TKquery(const TKquery&) = delete;
+    TKquery& operator=(const TKquery&) = delete;
+
+    // Queries one server of the given kind (1 Quake, 2 QuakeWorld, 5 Hexen
+    // II) and writes what it learnt into server; other kinds are not served.
+    // 0 when the job ran or was not served, -1 when the readiness wait failed
+    // (server untouched).
+    int QueryServer(ClanServer& server, int kind);
+
+    // Queries many servers as one job, at most maxOpen of them in flight,
+    // and calls onFinished with a task's index as soon as that task is
+    // decided. With several kinds a task tries them in turn until one does
+    // not time out, or with allAtOnce asks all at once and keeps the first
+    // in order that did not time out. Lowers the number in flight when the
+    // process runs short of descriptors. 0, or -1 when the readiness wait
+    // failed (unfinished tasks untouched).
+    int QueryServers(std::vector<QueryTask>& tasks, int maxOpen = kOpenLimit,
+                     const std::function<void(std::size_t)>& onFinished = {});
+
+    // Makes the next readiness wait fail with err (tests of that path).
+    void FailNextWaitForTesting(int err) { m_wait.FailNextWait(err); }
+
+private:
+    struct TaskState;
+    enum class StartResult { Started, Failed, Short };
+
+    // Job set-up.
+    QueryEntry& AddEntry(const std::string& argument, std::uint16_t port, int kind, bool hexen2,
+                         const ResolvedHost& host, ClanServer& result, QueryReport& report);
+    void ResetJob();
+    int RunTable();
+    void StartEntries();
+    StartResult StartEntry(QueryEntry& e);
+    void ReleaseTable();
+
+    // Requests.
+    void SendFirstRequest(QueryEntry& e);
+    void SendMain(QueryEntry& e, const std::string& bytes);
+    void SendPlayer(QueryEntry& e, const std::string& bytes);
+    void SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime);
+    void SendRuleRequest(QueryEntry& e);
+    void SendPlayerRequest(QueryEntry& e);
+
+    // Replies.
+    void ReceiveFrom(QueryEntry& e);
+    void QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t length);
+    bool QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
+    bool QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
+    bool QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p, int headerLength);
+    void QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length);
+
+    // Time-outs and the end of an entry.
+    int WaitMs(std::int64_t now, bool& overdue) const;
+    void TimeoutCheck();
+    void FinishEntry(QueryEntry& e, bool force);
+    void CloseEntry(QueryEntry& e);
+    void ReportEntry(QueryEntry& e);
+    void EntryDone(QueryEntry& e);
+    int Elapsed(std::int64_t since) const; // ms from since to the pass's receive time
+
+    // Many-server jobs.
+    void AdmitTasks();
+    void StartAttempt(std::size_t task, std::size_t attempt);
+    void DecideTask(std::size_t task);
+
+    // The running job.
+    std::vector<std::unique_ptr<QueryEntry>> m_table;
+    ClanServer m_result;
+    QueryReport m_report;
+    bool m_bHexen2 = false;
+    int m_nOpen = 0;
+    std::int64_t m_receiveTime = 0;
+
+    ReadinessWait m_wait;
+    std::vector<std::size_t> m_openEntries; // tokens of entries with a socket
+    std::vector<std::size_t> m_ready;
+    std::vector<std::size_t> m_scratch;
+    std::deque<std::size_t> m_pending;      // tokens of entries not yet started
+    int m_openLimit = kOpenLimit;           // entries (one-server job) or tasks in flight
+
+    // Many-server job state (empty for a one-server job).
+    std::vector<QueryTask>* m_tasks = nullptr;
+    std::vector<TaskState> m_taskState;
+    std::size_t m_nextTask = 0;
+    int m_tasksInFlight = 0;
+    const std::function<void(std::size_t)>* m_onFinished = nullptr;
+
+    std::unique_ptr<unsigned char[]> m_buffer;
+};
+
+} // namespace tarvik
