@@ -1,5 +1,6 @@
 #include "data/server_list.h"
 
+#include <cctype>
 #include <unordered_set>
 
 namespace tarvik {
@@ -11,14 +12,25 @@ bool SameIpPortNoCase(const ClanServer& s, const std::string& ip, const std::str
     return EqualNoCase(s.m_strIP, ip) && EqualNoCase(s.m_strPort, port);
 }
 
-// Case-folded identity of a server for hashing.
-std::string EndpointKey(const ClanServer& s)
-{
-    std::string key = LowerCase(s.m_strIP);
-    key.push_back('\0');
-    key += LowerCase(s.m_strPort);
-    return key;
-}
+// Case-insensitive hash and equality of a server's IP and port texts.
+struct EndpointHash {
+    std::size_t operator()(const ClanServer* s) const
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (const std::string* t : {&s->m_strIP, &s->m_strPort}) {
+            for (char c : *t)
+                h = (h ^ std::size_t(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+            h = (h ^ 0xFF) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+struct EndpointEqual {
+    bool operator()(const ClanServer* a, const ClanServer* b) const
+    {
+        return SameIpPortNoCase(*a, b->m_strIP, b->m_strPort);
+    }
+};
 
 // Bytes a stored ClanServer takes at the least: nine one-byte text prefixes.
 constexpr std::size_t kMinServerBytes = 9;
@@ -106,15 +118,24 @@ int CQSlaveDoc::GetServerCount() const
 
 void CQSlaveDoc::RemoveDuplicateServers()
 {
+    // One pass with a hash set instead of counting every pair: the first of
+    // each pair stays, the others close up in order.
     std::lock_guard lock(m_lock);
-    std::unordered_set<std::string> seen;
-    seen.reserve(m_servers.size() * 2);
-    std::vector<ClanServer> kept;
-    kept.reserve(m_servers.size());
-    for (auto& s : m_servers)
-        if (seen.insert(EndpointKey(s)).second)
-            kept.push_back(std::move(s));
-    m_servers = std::move(kept);
+    std::unordered_set<const ClanServer*, EndpointHash, EndpointEqual> seen;
+    seen.reserve(m_servers.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_servers.size(); ++i) {
+        if (!seen.insert(&m_servers[i]).second)
+            continue;
+        if (kept != i) {
+            // The set refers to kept records by address: re-point it.
+            seen.erase(&m_servers[i]);
+            m_servers[kept] = std::move(m_servers[i]);
+            seen.insert(&m_servers[kept]);
+        }
+        ++kept;
+    }
+    m_servers.erase(m_servers.begin() + std::ptrdiff_t(kept), m_servers.end());
 }
 
 void CQSlaveDoc::Serialize(Archive& ar)
