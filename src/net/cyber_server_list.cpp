@@ -201,9 +201,13 @@ bool QCyberServerList::Download(const std::string& url, std::size_t minimumLengt
         QRetrieveHTML retriever;
         retriever.SetStepCount(14);
         retriever.m_nProgress = 1;
-        // Only the page counts: a failed fetch leaves it short or empty.
-        retriever.Retrieve(url);
-        m_strPage = retriever.m_strPage;
+        // An error page (404, 500, ...) or a page cut at the size limit is no
+        // server list: taking it would replace the user's servers with junk.
+        const int result = retriever.Retrieve(url);
+        if (result == QRetrieveHTML::RETRIEVE_OK && retriever.m_nStatus == 200)
+            m_strPage = retriever.m_strPage;
+        else
+            m_strPage.clear();
     }
     Pause(100);
     ClearStatus();

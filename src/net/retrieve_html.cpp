@@ -205,6 +205,7 @@ int QRetrieveHTML::Retrieve(std::string url)
 {
     GlobalInit();
     m_strURL = url;
+    m_nStatus = 0;
     int result = RETRIEVE_OK;
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<curl_slist, SlistDeleter> headers(BuildHeaders(m_strHeaders, m_dwFlags));
@@ -244,6 +245,7 @@ int QRetrieveHTML::Retrieve(std::string url)
         t.rc = curl_easy_perform(c);
         connectStepsPending = ctx.countConnectSteps;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.status);
+        m_nStatus = t.status;
         if (t.rc != CURLE_OK && !(t.truncated && t.rc == CURLE_WRITE_ERROR)) {
             std::string message = errbuf[0] ? errbuf : curl_easy_strerror(t.rc);
             if (message.size() > 1024)

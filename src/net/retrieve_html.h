@@ -26,6 +26,7 @@ public:
 
     std::string m_strPage;      // appended to, never emptied by Retrieve
     std::string m_strURL;       // the URL of the last fetch
+    long m_nStatus = 0;         // status of the last response read (0: none)
     int m_nStrip = 0;           // kept 0: bodies are stored as received
     int m_nProgress = 0;        // progress lines on stdout and two extra steps
     int m_nAccessType = 0;      // 0: the system's access (proxy from the environment)
