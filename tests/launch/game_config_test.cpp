@@ -196,8 +196,9 @@ TEST(GameConfig, UnwritableScriptIsReportedAndNothingIsLeft)
     EXPECT_FALSE(QFile::exists(tmp.filePath("id1/tarvik.cfg")));
 
     // A full disk shows only when the data is flushed: still a failure.
-    if (QFile::exists("/dev/full"))
+    if (QFile::exists("/dev/full")) {
         EXPECT_FALSE(WriteGameConfigTo("/dev/full", Server("10.0.0.1", "26000"), doc));
+    }
 }
 
 } // namespace
