@@ -72,7 +72,8 @@ int QCyberFinger::Query(std::string user, std::string host)
         reply.append(buffer, std::size_t(n));
     }
     if (reply.empty()) {
-        ReportError(kConnectTag, socket.LastError());
+        // Closed without a word: report it as the aborted connection it is.
+        ReportError(kConnectTag, 10053);
         return 0;
     }
     ShowStatus("");

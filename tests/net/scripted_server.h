@@ -112,6 +112,14 @@ public:
     unsigned short Port() const { return m_port; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
     int Accepted() const { return m_accepted; }
+    // Waits (at most timeoutMs) until count connections have finished.
+    std::vector<std::string> WaitForTranscripts(std::size_t count = 1, int timeoutMs = 5000) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Transcripts().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Transcripts();
+    }
     // The bytes each finished connection received, in order.
     std::vector<std::string> Transcripts() const
     {
