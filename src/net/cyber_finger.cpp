@@ -1,6 +1,6 @@
 #include "net/cyber_finger.h"
 
-#include "platform/name_lookup.h"
+#include "query/address_lookup.h"
 #include "platform/settings_store.h"
 #include "platform/tcp_socket.h"
 
@@ -28,9 +28,8 @@ int QCyberFinger::Query(std::string user, std::string host)
     }
     ShowStatus("");
 
-    std::string dotted;
-    int lookupError = 0;
-    if (host.empty() || !LookupAddress(host, dotted, lookupError)) {
+    const std::string dotted = host.empty() ? std::string(kNoAddress) : HostToAddress(host);
+    if (dotted == kNoAddress) {
         ClearStatus();
         return 0;
     }

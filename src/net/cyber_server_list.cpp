@@ -4,6 +4,7 @@
 #include "data/clan_document.h"
 #include "net/retrieve_html.h"
 #include "platform/user_interface.h"
+#include "query/address_lookup.h"
 
 #include <chrono>
 #include <cstring>
@@ -29,16 +30,6 @@ const char* const kNoListFiles = "Tarvik cannot find server list files through I
 const char* const kNoListHost = "Tarvik failed to connect to serverlists Host";
 
 } // namespace
-
-std::string SplitListHostPort(std::string& text)
-{
-    const auto last = text.rfind(':');
-    if (last == std::string::npos)
-        return {};
-    std::string port = text.substr(last + 1);
-    text.resize(text.find(':'));
-    return port;
-}
 
 CTarvikDoc* QCyberServerList::Document() const { return m_pDocument ? m_pDocument : ActiveDocument(); }
 
@@ -238,7 +229,7 @@ bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
         ShowStatus(name ? name : "");
         ClanServer server;
         server.m_strIP = entry;
-        server.m_strPort = SplitListHostPort(server.m_strIP);
+        server.m_strPort = SplitHostPort(server.m_strIP);
         if (server.m_strPort == "27000")
             continue; // a master server, not a game server
         list.AddServer(server);
@@ -267,7 +258,7 @@ bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
     for (const auto& entry : m_entries) {
         ClanServer server;
         server.m_strIP = entry;
-        server.m_strPort = SplitListHostPort(server.m_strIP);
+        server.m_strPort = SplitHostPort(server.m_strIP);
         if (server.m_strPort == "27000")
             continue;
         list.AddServer(server);

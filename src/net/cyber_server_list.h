@@ -78,8 +78,4 @@ private:
     char m_szToken[kTokenSize] = {};
 };
 
-// The host:port text split: returns the text after the last ':' (empty when
-// there is none) and cuts text at its first ':'.
-std::string SplitListHostPort(std::string& text);
-
 } // namespace tarvik

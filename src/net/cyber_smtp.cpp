@@ -1,6 +1,6 @@
 #include "net/cyber_smtp.h"
 
-#include "platform/name_lookup.h"
+#include "query/address_lookup.h"
 #include "platform/user_interface.h"
 
 #include <chrono>
@@ -197,9 +197,8 @@ int QCyberSMTP::SendMail(std::string host, std::string subject, std::string send
     }
     ShowStatus("");
 
-    std::string dotted;
-    int lookupError = 0;
-    if (!portGood || hostName.empty() || !LookupAddress(hostName, dotted, lookupError)) {
+    const std::string dotted = hostName.empty() ? std::string(kNoAddress) : HostToAddress(hostName);
+    if (!portGood || dotted == kNoAddress) {
         UI().MessageBox("Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address",
                         "Tarvik", MB_OK);
         ClearStatus();

@@ -167,20 +167,6 @@ TEST(SplitIntoLines, LineEnds)
     }
 }
 
-TEST(SplitListHostPort, Table)
-{
-    struct Case {
-        const char* in;
-        const char* host;
-        const char* port;
-    } cases[] = {{"host:27500", "host", "27500"}, {"host", "host", ""}, {"a:b:c", "a", "c"}};
-    for (const auto& c : cases) {
-        std::string text = c.in;
-        EXPECT_EQ(SplitListHostPort(text), c.port);
-        EXPECT_EQ(text, c.host);
-    }
-}
-
 // ---- fetches over HTTP -----------------------------------------------------
 
 using Pages = std::map<std::string, std::string>;
@@ -217,7 +203,7 @@ public:
     {
         ListFetchSetup setup;
         for (int id : {62001, 62002, 62003, 62004, 62005, 62006, 62007, 62010, 62011, 62012})
-            setup.sourceUrls[id] = Url("/" + std::to_string(id));
+            setup.sourceUrls[id] = Url(std::string(1, '/').append(std::to_string(id)));
         setup.quakeWorldPauseMs = 0;
         setup.hexenPauseMs = 0;
         return setup;

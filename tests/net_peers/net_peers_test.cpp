@@ -120,8 +120,9 @@ TEST_F(NginxPeer, AnswersAsRetrieved)
     for (const auto& c : cases) {
         const Got g = Get(kNginx + c.path);
         EXPECT_EQ(g.result, c.result) << c.path << "\n" << g.out;
-        if (c.page)
+        if (c.page) {
             EXPECT_EQ(g.page, c.page) << c.path;
+        }
         EXPECT_NE(g.out.find(c.inOutput), std::string::npos) << c.path << "\n" << g.out;
         EXPECT_EQ(g.finalPosition, 12) << c.path;
     }
