@@ -4,7 +4,6 @@
 #include "net/cyber_finger.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace tarvik::cli {
 
@@ -30,21 +29,11 @@ int News(const Args& args)
     if (!hasHost || !hasAccount)
         return UsageError("news", "--host and --account are required");
 
-    QCyberFinger finger;
-    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-        const std::string digits = host.substr(colon + 1);
-        char* end = nullptr;
-        const long port = std::strtol(digits.c_str(), &end, 10);
-        if (digits.empty() || *end != '\0' || port <= 0 || port > 65535)
-            return UsageError("news", "bad port in " + host);
-        finger.m_nPort = int(port);
-        host.resize(colon);
-    }
-    if (!finger.Query(account, host)) {
+    std::string news;
+    if (!FetchNews(account, host, news)) {
         std::fprintf(stderr, "Master, I failed to retrieve Tarvik News for you.\n");
         return 1;
     }
-    const std::string news = finger.PlanText();
     std::fwrite(news.data(), 1, news.size(), stdout);
     if (!news.empty() && news.back() != '\n')
         std::fputc('\n', stdout);

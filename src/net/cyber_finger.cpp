@@ -3,8 +3,10 @@
 #include "query/address_lookup.h"
 #include "platform/settings_store.h"
 #include "platform/tcp_socket.h"
+#include "platform/user_interface.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace tarvik {
@@ -90,6 +92,29 @@ std::string QCyberFinger::PlanText() const
     const auto pos = m_strReply.find("Plan:");
     return pos == std::string::npos ? m_strReply : m_strReply.substr(pos);
 }
+
+int FetchNews(const std::string& account, const std::string& host, std::string& news)
+{
+    UI().BeginWaitCursor();
+    QCyberFinger finger;
+    std::string name = host;
+    bool good = true;
+    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+        const std::string digits = host.substr(colon + 1);
+        char* end = nullptr;
+        const long port = std::strtol(digits.c_str(), &end, 10);
+        good = !digits.empty() && *end == '\0' && port > 0 && port < 65536;
+        finger.m_nPort = int(port);
+        name.resize(colon);
+    }
+    const int ok = good && finger.Query(account, name);
+    if (ok)
+        news = finger.PlanText();
+    UI().EndWaitCursor();
+    return ok;
+}
+
+int FetchNews(std::string& news) { return FetchNews(NewsAccount(), NewsHost(), news); }
 
 std::string NewsHost() { return SettingsStore::GetString("Internet", "NewsHost", "news.tarvik.org"); }
 

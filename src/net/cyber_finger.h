@@ -27,6 +27,13 @@ public:
     static constexpr std::size_t kMaxReply = 5119;
 };
 
+// Fetches the daily news: the plan of account on host ("name" or
+// "name:port", port 79 by default), with the wait cursor shown. 1 with news
+// set to PlanText(), 0 on any failure (news untouched).
+int FetchNews(const std::string& account, const std::string& host, std::string& news);
+// The same from the news settings below.
+int FetchNews(std::string& news);
+
 // Where the news comes from: entries "NewsHost" (default news.tarvik.org)
 // and "NewsAccount" (default tarviknews) of section "Internet" in the
 // settings store.

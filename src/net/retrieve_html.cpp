@@ -52,12 +52,11 @@ bool StartsWithNoCase(const std::string& text, std::size_t pos, const std::strin
     return true;
 }
 
-// The URL as an HTTP resource: true when it parses and its scheme is http.
-// parsed is false when it does not parse at all.
-bool IsHttpUrl(CURLU* handle, bool& parsed)
+// True when the parsed URL is http with a host.
+bool IsHttpUrl(CURLU* handle)
 {
     char* scheme = nullptr;
-    parsed = curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+    const bool parsed = curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
     char* host = nullptr;
     const bool hasHost = curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
     const bool http = parsed && scheme && std::string(scheme) == "http" && hasHost;
@@ -260,9 +259,8 @@ int QRetrieveHTML::Retrieve(std::string url)
         if (!easy)
             throw RetrieveStop{RETRIEVE_FAILED};
         UrlHandle parsed(curl_url());
-        bool parses = false;
         if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK
-            || !IsHttpUrl(parsed.get(), parses)) {
+            || !IsHttpUrl(parsed.get())) {
             std::cout << "Error: can only use URLs beginning with http://" << std::endl;
             throw RetrieveStop{RETRIEVE_REFUSED};
         }
@@ -298,12 +296,11 @@ int QRetrieveHTML::Retrieve(std::string url)
                 ShowStatus("");
             }
             // A relative location is resolved against the page that sent it.
-            bool parses = false;
             if (curl_url_set(parsed.get(), CURLUPART_URL, location->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
                 std::cout << "Error: the redirected URL could not be parsed." << std::endl;
                 throw RetrieveStop{RETRIEVE_FAILED};
             }
-            if (!IsHttpUrl(parsed.get(), parses)) {
+            if (!IsHttpUrl(parsed.get())) {
                 std::cout << "Error: the redirected URL does not reference a HTTP resource." << std::endl;
                 throw RetrieveStop{RETRIEVE_FAILED};
             }

@@ -1,7 +1,9 @@
 #include "net/cyber_finger.h"
 
 #include "recording_frame.h"
+#include "recording_user_interface.h"
 #include "scripted_server.h"
+#include "temp_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,28 @@ TEST(FingerClient, Failures)
         EXPECT_EQ(q.frame.back(), "clear") << c.what;
     }
     EXPECT_EQ(closesAtOnce.Accepted(), 1) << "an unresolvable host connects nowhere";
+}
+
+TEST(FingerClient, FetchNewsFromTheSettings)
+{
+    ScriptedServer server([](ScriptedConnection& c) {
+        c.ReadUntil("\r\n");
+        c.Write("Login: clan\r\nPlan:\r\nMeeting at nine.\r\n");
+    });
+    test::TempSettings settings;
+    test::ScopedUserInterface ui;
+    SettingsStore::WriteString("Internet", "NewsHost", "127.0.0.1:" + std::to_string(server.Port()));
+    SettingsStore::WriteString("Internet", "NewsAccount", "clan");
+    std::string news = "old";
+    ASSERT_EQ(FetchNews(news), 1);
+    EXPECT_EQ(news, "Plan:\r\nMeeting at nine.\r\n");
+    EXPECT_EQ(server.WaitForTranscripts().at(0), "/w clan\r\n");
+    EXPECT_EQ(ui.ui.waitCursorDepth, 0);
+
+    SettingsStore::WriteString("Internet", "NewsHost", "127.0.0.1:notaport");
+    news = "old";
+    EXPECT_EQ(FetchNews(news), 0);
+    EXPECT_EQ(news, "old");
 }
 
 TEST(FingerClient, PlanText)
