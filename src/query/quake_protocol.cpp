@@ -1,5 +1,7 @@
 #include "query/quake_protocol.h"
 
+#include <algorithm>
+
 #include "query/tk_query.h"
 
 #include <cstdio>
@@ -81,6 +83,13 @@ void TKquery::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t l
     switch (opcode) {
     case CCREP_SERVER_INFO:
         e.pingTotal += Elapsed(e.mainSendTime);
+        if (e.adaptiveWalk && !e.status) {
+            // Four round trips (timed from the transmission that was
+            // answered), at least 100 ms, and never slower than the fixed
+            // schedule's half-second steps.
+            const std::int64_t rtt = std::max<std::int64_t>(m_receiveTime - e.mainLastSend, 0);
+            e.walkResendUs = std::clamp<std::int64_t>(4 * rtt, 100000, 500000);
+        }
         good = QuakeServerInfo(e, body, p);
         break;
     case CCREP_PLAYER_INFO:

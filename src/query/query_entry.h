@@ -74,6 +74,13 @@ struct QueryEntry {
     int playerRetriesLeft = 0;
     std::int64_t mainSendTime = 0; // microseconds, steady clock
     std::int64_t playerSendTime = 0;
+    // Many-server jobs resend a lost walk request (rule or player) once it is
+    // overdue by a few round trips instead of after a fixed second; the walk
+    // is still given up at the fixed time. 0: the fixed schedule.
+    std::int64_t walkResendUs = 0;
+    bool adaptiveWalk = false;     // measure walkResendUs from the first answer
+    std::int64_t mainLastSend = 0; // microseconds, last transmission on the channel
+    std::int64_t playerLastSend = 0;
     int pingTotal = 0;
     int requests = 0;
     std::optional<std::string> errorText;

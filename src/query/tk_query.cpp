@@ -320,22 +320,26 @@ void TKquery::SendFirstRequest(QueryEntry& e)
 
 void TKquery::SendMain(QueryEntry& e, const std::string& bytes)
 {
-    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime);
+    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend);
 }
 
 void TKquery::SendPlayer(QueryEntry& e, const std::string& bytes)
 {
-    SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime);
+    SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend);
 }
 
-void TKquery::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime)
+void TKquery::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
+                          std::int64_t& lastSend)
 {
     int err = 0;
     if (e.socket.Send(bytes.data(), bytes.size(), err) != WSA_OK)
         std::fprintf(stderr, "send: %s\n", SystemErrorText(err).c_str());
+    lastSend = NowUs();
     if (counter == kRetryCount) {
-        sendTime = NowUs();
+        sendTime = lastSend;
         ++e.requests;
+    } else if (e.walkResendUs && e.status) {
+        return; // adaptive resends are bounded by time, not by count
     }
     --counter;
 }
@@ -403,6 +407,30 @@ bool Due(int counter, std::int64_t sendTime, std::int64_t now)
     return ChannelLeftUs(counter, sendTime, now) <= 0;
 }
 
+// The same for a walk channel, which may resend earlier (walkResendUs).
+std::int64_t WalkLeftUs(const QueryEntry& e, int counter, std::int64_t sendTime, std::int64_t lastSend,
+                        std::int64_t now)
+{
+    if (!e.walkResendUs || counter == TKquery::kRetryCount)
+        return ChannelLeftUs(counter, sendTime, now);
+    const std::int64_t giveUp =
+        sendTime + static_cast<std::int64_t>(TKquery::kRetryCount + 1) * TKquery::kRetryIntervalMs * 1000;
+    return std::min(giveUp, lastSend + e.walkResendUs) - now;
+}
+
+bool WalkDue(const QueryEntry& e, int counter, std::int64_t sendTime, std::int64_t lastSend, std::int64_t now)
+{
+    return WalkLeftUs(e, counter, sendTime, lastSend, now) <= 0;
+}
+
+// True when a walk request has had all the transmissions it gets.
+bool WalkExhausted(const QueryEntry& e, int counter, std::int64_t sendTime, std::int64_t now)
+{
+    if (!e.walkResendUs)
+        return counter <= 0;
+    return now - sendTime >= static_cast<std::int64_t>(TKquery::kRetryCount + 1) * TKquery::kRetryIntervalMs * 1000;
+}
+
 } // namespace
 
 int TKquery::WaitMs(std::int64_t now, bool& overdue) const
@@ -416,9 +444,9 @@ int TKquery::WaitMs(std::int64_t now, bool& overdue) const
         } else {
             left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
             if (e.nextRule)
-                left = std::min(left, ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now));
+                left = std::min(left, WalkLeftUs(e, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, now));
             if (e.nextPlayer < e.players)
-                left = std::min(left, ChannelLeftUs(e.playerRetriesLeft, e.playerSendTime, now));
+                left = std::min(left, WalkLeftUs(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now));
         }
         if (left <= 0)
             overdue = true;
@@ -447,9 +475,12 @@ void TKquery::TimeoutCheck()
             continue;
         }
         if (e.nextRule) {
-            if (!Due(e.mainRetriesLeft, e.mainSendTime, now))
-                continue;
-            if (e.mainRetriesLeft > 0) {
+            if (!WalkDue(e, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, now)) {
+                // On the fixed schedule the player channel waits for the rule
+                // channel's due moment; an adaptive walk looks at both.
+                if (!e.walkResendUs)
+                    continue;
+            } else if (!WalkExhausted(e, e.mainRetriesLeft, e.mainSendTime, now)) {
                 SendRuleRequest(e);
             } else {
                 e.nextRule.reset();
@@ -457,8 +488,8 @@ void TKquery::TimeoutCheck()
                 continue;
             }
         }
-        if (e.nextPlayer < e.players && Due(e.playerRetriesLeft, e.playerSendTime, now)) {
-            if (e.playerRetriesLeft > 0) {
+        if (e.nextPlayer < e.players && WalkDue(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now)) {
+            if (!WalkExhausted(e, e.playerRetriesLeft, e.playerSendTime, now)) {
                 SendPlayerRequest(e);
             } else {
                 ++e.nextPlayer;
@@ -614,6 +645,7 @@ void TKquery::StartAttempt(std::size_t task, std::size_t attempt)
     QueryEntry& e = AddEntry(argument, port, kind, hexen2, s.host, s.results[attempt], s.reports[attempt]);
     e.task = task;
     e.attempt = attempt;
+    e.adaptiveWalk = true;
     s.entries[attempt] = e.token;
 }
 

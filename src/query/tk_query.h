@@ -88,7 +88,8 @@ private:
     void SendFirstRequest(QueryEntry& e);
     void SendMain(QueryEntry& e, const std::string& bytes);
     void SendPlayer(QueryEntry& e, const std::string& bytes);
-    void SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime);
+    void SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
+                     std::int64_t& lastSend);
     void SendRuleRequest(QueryEntry& e);
     void SendPlayerRequest(QueryEntry& e);
 

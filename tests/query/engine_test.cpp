@@ -340,6 +340,31 @@ TEST_F(SimFixture, LossIsRecoveredByRepeats)
 
 // ---- many servers as one job ----
 
+// A many-server job resends a lost walk request after a few round trips and
+// keeps resending until the fixed give-up, so heavy loss still yields the
+// whole walk, and an empty slot is still skipped.
+TEST_F(SimFixture, ManyServerWalkSurvivesHeavyLoss)
+{
+    SimServerConfig c = Populated(SimKind::Quake, "Very Lossy");
+    for (int r = 0; r < 15; ++r)
+        c.rules.push_back({"rule" + std::to_string(r), std::to_string(r)});
+    c.playerCount = 3; // the third slot never answers
+    c.lossRate = 0.4;
+    c.seed = 3;
+    c.delayMs = 10;
+    Serve({c});
+    TKquery engine;
+    std::vector<QueryTask> tasks(1);
+    tasks[0].server = Record(0);
+    ASSERT_EQ(engine.QueryServers(tasks), 0);
+    const ClanServer& s = tasks[0].server;
+    ASSERT_EQ(s.m_strName, "Very Lossy");
+    EXPECT_EQ(s.m_rules.size(), 4u - 2u + 15u); // the two default rules are filtered out
+    EXPECT_EQ(Names(s), (std::vector<std::string>{"01Ace", "Bob"}));
+    EXPECT_EQ(s.m_nPlayers, 3);
+}
+
+
 struct Outcome {
     int kind;
     std::string name, map, players;
