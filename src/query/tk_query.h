@@ -63,8 +63,10 @@ public:
     // decided. With several kinds a task tries them in turn until one does
     // not time out, or with allAtOnce asks all at once and keeps the first
     // in order that did not time out. Lowers the number in flight when the
-    // process runs short of descriptors. 0, or -1 when the readiness wait
-    // failed (unfinished tasks untouched).
+    // process runs short of descriptors. A lost rule or player request of a
+    // Quake walk is sent again after four round trips (100-500 ms) rather
+    // than after a fixed second, and given up at the usual two seconds.
+    // 0, or -1 when the readiness wait failed (unfinished tasks untouched).
     int QueryServers(std::vector<QueryTask>& tasks, int maxOpen = kOpenLimit,
                      const std::function<void(std::size_t)>& onFinished = {});
 

@@ -94,13 +94,14 @@ public:
     FreshSlot(const Peer& p) {
         if (std::string(p.key) != "dp") return;
         m_proc.setProcessChannelMode(QProcess::MergedChannels);
-        // darkplaces also turns away a connect that follows other queries
-        // too closely, and the connector gives up after one second: try again.
+        // darkplaces also turns away a connect that follows another from the
+        // same address too closely, and the connector gives up after one
+        // second: try again for up to about fifteen seconds.
         QByteArray out;
-        for (int attempt = 0; attempt < 3 && !out.contains("session port"); ++attempt) {
+        for (int attempt = 0; attempt < 6 && !out.contains("session port"); ++attempt) {
             if (attempt > 0) {
                 m_proc.waitForFinished(2000);
-                QProcess::execute("sleep", {"1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }
             out.clear();
             m_proc.start("python3", {TARVIK_SOURCE_DIR "/tests/peers/tools/nqconnect.py",
@@ -112,7 +113,7 @@ public:
             }
         }
         m_ok = out.contains("session port");
-        QProcess::execute("sleep", {"0.5"}); // the server lists the player once it has its name
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // listed once it has its name
     }
     ~FreshSlot() {
         if (m_proc.state() != QProcess::NotRunning) {
