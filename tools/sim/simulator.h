@@ -16,6 +16,14 @@
 //   "faults": { "closed": false, "wrongLength": false, "truncate": false,
 //               "duplicate": false, "oddHeader": false, "badPlayerLine": false } } ] }
 // Texts are 8-bit bytes: a JSON code point U+0000..U+00FF is that byte.
+// Every key is optional; an unknown key, a character above U+00FF or a value
+// out of range is an error. A player's "number" defaults to its position.
+// Quake/Hexen II servers answer player request n with the n-th listed player
+// (no answer past the end, as a real server's empty slot) and a rule request
+// with the rule after the one named (the end marker after the last, or for an
+// unknown name). A QuakeWorld reply carries hostname, map, maxclients, then
+// the rules, then one line per player: id frags minutes ping "name" "skin"
+// top bottom. "playerCount" only concerns the Quake server-info reply.
 
 #include <cstdint>
 #include <memory>
@@ -42,9 +50,11 @@ struct SimPlayer {
 struct SimFaults {
     bool closed = false;        // port closed: nothing listens, datagrams are refused
     bool wrongLength = false;   // Quake/Hexen II replies carry a length field one too big
-    bool truncate = false;      // replies are cut short inside their last field
+    bool truncate = false;      // replies are cut short inside their last field: Quake/Hexen II
+                                // lose their last two bytes (length field kept in step),
+                                // QuakeWorld ends inside the last player's name
     bool duplicate = false;     // every reply is sent twice
-    bool oddHeader = false;     // QuakeWorld reply without the FF FF FF FF 'n' header
+    bool oddHeader = false;     // QuakeWorld reply starts FF FF FF FF 'x' instead of 'n'
     bool badPlayerLine = false; // QuakeWorld player line with only three numbers
 };
 
