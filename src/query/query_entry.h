@@ -79,6 +79,7 @@ struct QueryEntry {
     // is still given up at the fixed time. 0: the fixed schedule.
     std::int64_t walkResendUs = 0;
     bool adaptiveWalk = false;     // measure walkResendUs from the first answer
+    std::int64_t notBeforeUs = 0;  // an all-at-once attempt held back until then
     std::int64_t mainLastSend = 0; // microseconds, last transmission on the channel
     std::int64_t playerLastSend = 0;
     int pingTotal = 0;

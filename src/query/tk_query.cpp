@@ -222,6 +222,7 @@ void TKquery::ReleaseTable()
     m_wait.Clear();
     m_openEntries.clear();
     m_pending.clear();
+    m_delayed.clear();
     m_table.clear();
     m_nOpen = 0;
 }
@@ -229,7 +230,7 @@ void TKquery::ReleaseTable()
 int TKquery::RunTable()
 {
     StartEntries();
-    while (m_nOpen > 0) {
+    while (m_nOpen > 0 || !m_delayed.empty()) {
         bool overdue = false;
         const int waitMs = WaitMs(NowUs(), overdue);
         int err = 0;
@@ -247,8 +248,11 @@ int TKquery::RunTable()
         m_receiveTime = NowUs();
         for (const std::size_t token : m_ready) {
             QueryEntry& e = *m_table[token];
-            if (e.socket.IsOpen())
-                ReceiveFrom(e);
+            if (!e.socket.IsOpen())
+                continue;
+            ReceiveFrom(e);
+            if (m_tasks && e.status)
+                DropLaterAttempts(e);
         }
         // A server that keeps sending datagrams the engine ignores must not
         // hold off the retries and time-outs of the whole table.
@@ -261,6 +265,7 @@ int TKquery::RunTable()
 
 void TKquery::StartEntries()
 {
+    ReleaseDelayed(NowUs());
     for (;;) {
         if (m_tasks)
             AdmitTasks();
@@ -452,6 +457,8 @@ int TKquery::WaitMs(std::int64_t now, bool& overdue) const
             overdue = true;
         wait = std::min(wait, left);
     }
+    for (const std::size_t token : m_delayed)
+        wait = std::min(wait, m_table[token]->notBeforeUs - now);
     // Round up so that the wake-up finds the request due.
     const std::int64_t ms = (wait + 999) / 1000;
     return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));
@@ -647,6 +654,46 @@ void TKquery::StartAttempt(std::size_t task, std::size_t attempt)
     e.attempt = attempt;
     e.adaptiveWalk = true;
     s.entries[attempt] = e.token;
+    if (hexen2 && t.allAtOnce
+        && std::find(t.kinds.begin(), t.kinds.begin() + std::ptrdiff_t(attempt), int(QUERY_QUAKE))
+               != t.kinds.begin() + std::ptrdiff_t(attempt)) {
+        e.notBeforeUs = NowUs() + static_cast<std::int64_t>(kHexenStaggerMs) * 1000;
+        m_pending.pop_back();
+        m_delayed.push_back(e.token);
+    }
+}
+
+void TKquery::ReleaseDelayed(std::int64_t now)
+{
+    for (std::size_t i = 0; i < m_delayed.size();) {
+        QueryEntry& e = *m_table[m_delayed[i]];
+        if (e.started || e.notBeforeUs <= now) {
+            if (!e.started)
+                m_pending.push_back(e.token);
+            m_delayed[i] = m_delayed.back();
+            m_delayed.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+// Once an attempt has a status its task keeps it or an earlier kind's
+// answer, so the later kinds need not be asked any further.
+void TKquery::DropLaterAttempts(const QueryEntry& e)
+{
+    TaskState& s = m_taskState[e.task];
+    if (s.decided)
+        return;
+    for (std::size_t k = e.attempt + 1; k < s.entries.size(); ++k) {
+        if (s.entries[k] == SIZE_MAX || s.done[k])
+            continue;
+        QueryEntry& later = *m_table[s.entries[k]];
+        if (later.socket.IsOpen())
+            CloseEntry(later);
+        later.started = true;
+        s.done[k] = 1;
+    }
 }
 
 void TKquery::EntryDone(QueryEntry& e)

@@ -44,6 +44,10 @@ public:
     static constexpr int kOpenLimit = 20;
     static constexpr int kReceiveBuffer = 1600;
     static constexpr int kShortestWaitMs = 10;
+    // In an all-at-once task the Hexen II request follows the Quake one this
+    // much later: some servers drop server-info requests that come close
+    // together from one address, and a Quake answer makes it unnecessary.
+    static constexpr int kHexenStaggerMs = 250;
     // A hostile server could name new rules for ever; a real one has a few dozen.
     static constexpr std::size_t kMaxRules = 1024;
 
@@ -116,6 +120,8 @@ private:
     void AdmitTasks();
     void StartAttempt(std::size_t task, std::size_t attempt);
     void DecideTask(std::size_t task);
+    void DropLaterAttempts(const QueryEntry& e);
+    void ReleaseDelayed(std::int64_t now);
 
     // The running job.
     std::vector<std::unique_ptr<QueryEntry>> m_table;
@@ -130,6 +136,7 @@ private:
     std::vector<std::size_t> m_ready;
     std::vector<std::size_t> m_scratch;
     std::deque<std::size_t> m_pending;      // tokens of entries not yet started
+    std::vector<std::size_t> m_delayed;     // tokens of entries held back (notBeforeUs)
     int m_openLimit = kOpenLimit;           // entries (one-server job) or tasks in flight
 
     // Many-server job state (empty for a one-server job).
