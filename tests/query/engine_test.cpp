@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -432,6 +433,35 @@ TEST_F(SimFixture, AnyGivesTheAnswersOfAuto)
     EXPECT_EQ(got[6].kind, 0);
     EXPECT_EQ(got[6].lookupError, 11001);
     EXPECT_EQ(outcomes[true], got);
+}
+
+// Asking every kind at once must not flood a live server: the Hexen II
+// request waits a moment behind the Quake one, and a kind that answered
+// stops the later kinds from being asked at all.
+TEST_F(SimFixture, AnyStopsAskingOnceAnEarlierKindAnswered)
+{
+    Serve({Populated(SimKind::Quake, "Quick Quake"), Populated(SimKind::QuakeWorld, "Quick QW")});
+    TKquery engine;
+    std::vector<QueryTask> tasks(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        tasks[i].server = Record(i);
+        tasks[i].kinds = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
+        tasks[i].allAtOnce = true;
+    }
+    ASSERT_EQ(engine.QueryServers(tasks), 0);
+    EXPECT_EQ(tasks[0].kind, QUERY_QUAKE);
+    EXPECT_EQ(tasks[1].kind, QUERY_QUAKEWORLD);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto requests = RequestsOf(i);
+        EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                                 [](const sim::SimRequest& r) { return r.bytes == ServerInfoRequest(true); }))
+            << "server " << i << " was asked for Hexen II";
+    }
+    // The Quake server saw one status request of the QuakeWorld kind at most.
+    int qw = 0;
+    for (const auto& r : RequestsOf(0))
+        qw += r.bytes == QuakeWorldStatusRequest();
+    EXPECT_LE(qw, 1);
 }
 
 TEST_F(SimFixture, AutoTriesTheKindsInTurn)
