@@ -17,24 +17,47 @@ bool IsDottedAddress(const std::string& text)
     return inet_pton(AF_INET, text.c_str(), &a) == 1;
 }
 
-bool LookupAddress(const std::string& host, std::string& dotted, int& error)
+bool LookupAddresses(const std::string& host, std::size_t maxCount, std::vector<std::uint32_t>& addresses,
+                     std::string& canonicalName, int& error)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_CANONNAME;
     addrinfo* res = nullptr;
     errno = 0;
     const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res);
     if (rc != 0 || !res) {
         error = rc != 0 ? WsaFromLookupError(rc, errno) : WSANO_DATA;
+        if (res)
+            freeaddrinfo(res);
         return false;
     }
-    char buf[INET_ADDRSTRLEN] = {};
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
-    inet_ntop(AF_INET, &sin->sin_addr, buf, sizeof buf);
+    addresses.clear();
+    canonicalName = res->ai_canonname ? res->ai_canonname : host;
+    for (const addrinfo* p = res; p && addresses.size() < maxCount; p = p->ai_next)
+        if (p->ai_family == AF_INET)
+            addresses.push_back(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
     freeaddrinfo(res);
-    dotted = buf;
+    if (addresses.empty()) {
+        error = WSANO_DATA;
+        return false;
+    }
     error = WSA_OK;
+    return true;
+}
+
+bool LookupAddress(const std::string& host, std::string& dotted, int& error)
+{
+    std::vector<std::uint32_t> addresses;
+    std::string canonical;
+    if (!LookupAddresses(host, 1, addresses, canonical, error))
+        return false;
+    in_addr a{};
+    a.s_addr = addresses.front();
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, buf, sizeof buf);
+    dotted = buf;
     return true;
 }
 

@@ -4,10 +4,7 @@
 #include "platform/socket_error.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace tarvik {
 
@@ -57,31 +54,10 @@ ResolvedHost ResolveQueryHost(const std::string& host)
         r.hostName = LookupHostName(host, name, error) ? name : host;
         return r;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* res = nullptr;
-    errno = 0;
-    const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &res);
-    if (rc != 0 || !res) {
-        r.error = rc != 0 ? WsaFromLookupError(rc, errno) : WSANO_DATA;
-        if (res)
-            freeaddrinfo(res);
-        return r;
-    }
-    r.ok = true;
-    r.hostName = res->ai_canonname ? res->ai_canonname : host;
-    for (const addrinfo* p = res; p && r.addresses.size() < 4; p = p->ai_next) {
-        if (p->ai_family != AF_INET)
-            continue;
-        r.addresses.push_back(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
-    }
-    freeaddrinfo(res);
-    if (r.addresses.empty()) {
-        r.ok = false;
-        r.error = WSANO_DATA;
-    }
+    std::string canonical;
+    r.ok = LookupAddresses(host, 4, r.addresses, canonical, r.error);
+    if (r.ok)
+        r.hostName = canonical;
     return r;
 }
 
