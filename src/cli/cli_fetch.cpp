@@ -7,9 +7,7 @@
 #include "platform/archive.h"
 
 #include <QFileInfo>
-#include <array>
 #include <cstdlib>
-#include <memory>
 
 namespace tarvik::cli {
 
@@ -17,10 +15,9 @@ namespace {
 
 const char* const kUsage = "fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]...";
 
-// The file's lists go into the document's category lists; the spare lists
-// are kept aside so writing back loses nothing.
-bool ReadServerFile(const std::string& path, CTarvikDoc& doc,
-                    std::array<CQSlaveDoc, kServerListFileLists>& spare, std::string& reason)
+// The file's lists, all 25 (the spare and "PainKeep Mod" lists too, so that
+// writing back loses nothing), go into the document's category lists.
+bool ReadServerFile(const std::string& path, CTarvikDoc& doc, std::string& reason)
 {
     if (!QFileInfo::exists(QString::fromLocal8Bit(path.c_str())))
         return true;
@@ -29,30 +26,11 @@ bool ReadServerFile(const std::string& path, CTarvikDoc& doc,
         reason = "cannot open " + path;
         return false;
     }
-    auto fresh = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
-    try {
-        Archive ar(std::move(bytes));
-        for (auto& list : *fresh)
-            list.Serialize(ar);
-    } catch (const ArchiveException& e) {
-        reason = std::string("damaged file: ") + e.what();
+    if (!doc.LoadServerLists(std::move(bytes), kServerListFileLists, reason)) {
+        reason = "damaged file: " + reason;
         return false;
     }
-    for (int i = 0; i < kServerListFileLists; ++i) {
-        const int id = ServerListFileOrder()[std::size_t(i)].id;
-        (id ? doc.GetCategoryList(id) : spare[std::size_t(i)]).TakeContentsFrom((*fresh)[std::size_t(i)]);
-    }
     return true;
-}
-
-bool WriteServerFile(const std::string& path, CTarvikDoc& doc, std::array<CQSlaveDoc, kServerListFileLists>& spare)
-{
-    Archive ar;
-    for (int i = 0; i < kServerListFileLists; ++i) {
-        const int id = ServerListFileOrder()[std::size_t(i)].id;
-        (id ? doc.GetCategoryList(id) : spare[std::size_t(i)]).Serialize(ar);
-    }
-    return Archive::WriteFile(path, ar.Bytes());
 }
 
 int Fetch(const Args& args)
@@ -93,9 +71,8 @@ int Fetch(const Args& args)
         return UsageError("fetch", "--servers FILE.dat is required");
 
     CTarvikDoc doc;
-    auto spare = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
     std::string reason;
-    if (!ReadServerFile(servers, doc, *spare, reason))
+    if (!ReadServerFile(servers, doc, reason))
         return Failure(reason);
 
     ListFetchOutcome outcome;
@@ -111,7 +88,7 @@ int Fetch(const Args& args)
         outcome.succeeded = code == 0 ? 1 : 0;
     }
 
-    if (!WriteServerFile(servers, doc, *spare))
+    if (!Archive::WriteFile(servers, doc.StoreServerLists()))
         return Failure("Unable to open selected file.");
     if (outcome.tried > 0 && outcome.succeeded == 0)
         return Failure("no server list could be fetched");

@@ -104,6 +104,12 @@ public:
     // (with a message) only when the file exists but is damaged; the lists
     // then keep what they held.
     bool LoadServerListFile();
+    // The server-list file's bytes: all 25 lists in file order.
+    std::string StoreServerLists();
+    // Reads the first count lists of a server-list file's bytes into their
+    // category lists (the spare lists included); all or nothing: false with
+    // the reason when the bytes are damaged, and the lists keep what they had.
+    bool LoadServerLists(std::string bytes, int count, std::string& reason);
     void ClassifyCtf();
     void ClassifyPainKeep();
     int FindServersWithPlayer(const std::string& text);

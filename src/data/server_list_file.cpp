@@ -8,6 +8,7 @@
 #include "platform/user_interface.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <array>
 #include <memory>
@@ -57,14 +58,36 @@ std::string CTarvikDoc::ServerListFilePath() const
     return QDir::tempPath().toStdString() + "/tkservers.dat";
 }
 
+std::string CTarvikDoc::StoreServerLists()
+{
+    Archive ar;
+    for (const auto& fl : kFileLists)
+        m_lists[std::size_t(fl.place)].Serialize(ar);
+    return ar.Bytes();
+}
+
+bool CTarvikDoc::LoadServerLists(std::string bytes, int count, std::string& reason)
+{
+    count = std::clamp(count, 0, kServerListFileLists);
+    // Read into fresh lists; take them over only when all were read.
+    auto fresh = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
+    try {
+        Archive ar(std::move(bytes));
+        for (int i = 0; i < count; ++i)
+            (*fresh)[std::size_t(i)].Serialize(ar);
+    } catch (const ArchiveException& e) {
+        reason = e.what();
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        m_lists[std::size_t(kFileLists[std::size_t(i)].place)].TakeContentsFrom((*fresh)[std::size_t(i)]);
+    return true;
+}
+
 void CTarvikDoc::SaveServerListFile()
 {
     const std::string path = ServerListFilePath();
-    Archive ar;
-    // Place index -> list; the spare places are the document's own (empty) lists.
-    for (const auto& fl : kFileLists)
-        m_lists[std::size_t(fl.place)].Serialize(ar);
-    if (!Archive::WriteFile(path, ar.Bytes())) {
+    if (!Archive::WriteFile(path, StoreServerLists())) {
         UI().MessageBox("Unable to open selected file.", "Tarvik", MB_OK);
         return;
     }
@@ -77,22 +100,15 @@ bool CTarvikDoc::LoadServerListFile()
     std::string bytes;
     if (path.empty() || !Archive::ReadFile(path, bytes))
         return true; // nothing there: the lists keep their contents
-    // Read the first 24 lists into fresh lists; take them over only when all
-    // were read. "PainKeep Mod" is rebuilt by the classification instead.
-    auto fresh = std::make_unique<std::array<CQSlaveDoc, 24>>();
-    try {
-        Archive ar(std::move(bytes));
-        for (std::size_t i = 0; i < 24; ++i)
-            (*fresh)[i].Serialize(ar);
-    } catch (const ArchiveException& e) {
-        m_lastError = std::string("damaged server list file: ") + e.what();
-        UI().MessageBox("The server list file " + path + " is damaged (" + e.what()
+    // "PainKeep Mod", the last list, is rebuilt by the classification instead.
+    std::string reason;
+    if (!LoadServerLists(std::move(bytes), kServerListFileLists - 1, reason)) {
+        m_lastError = "damaged server list file: " + reason;
+        UI().MessageBox("The server list file " + path + " is damaged (" + reason
                             + "); the server lists were kept as they were.",
                         "Tarvik", MB_OK | MB_ICONWARNING);
         return false;
     }
-    for (std::size_t i = 0; i < 24; ++i)
-        m_lists[std::size_t(kFileLists[i].place)].TakeContentsFrom((*fresh)[i]);
     return true;
 }
 
