@@ -1,5 +1,7 @@
 #include "net/cyber_server_list.h"
 
+#include <functional>
+
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "net/retrieve_html.h"
@@ -209,12 +211,9 @@ bool QCyberServerList::Download(const std::string& url, std::size_t minimumLengt
     return true;
 }
 
-bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
+bool QCyberServerList::FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
+                                    const std::string& status, bool statusFirst, bool removeDuplicates)
 {
-    WaitCursor wait;
-    if (!Download(url, 50, kNoListFiles))
-        return false;
-    ParseNameValues();
     m_strPage.clear();
     m_nFinalStep = int(m_entries.size());
     SetStepCount(unsigned(m_entries.size()));
@@ -224,19 +223,47 @@ bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
         return false;
     CQSlaveDoc& list = doc->GetCategoryList(categoryId);
     list.RemoveAllServers();
-    const char* name = CategoryName(categoryId);
     for (const auto& entry : m_entries) {
-        ShowStatus(name ? name : "");
+        if (statusFirst)
+            ShowStatus(status);
         ClanServer server;
-        server.m_strIP = entry;
-        server.m_strPort = SplitHostPort(server.m_strIP);
+        make(entry, server);
         if (server.m_strPort == "27000")
             continue; // a master server, not a game server
         list.AddServer(server);
+        if (!statusFirst)
+            ShowStatus(status);
     }
+    if (removeDuplicates)
+        list.RemoveDuplicateServers();
     Pause(100);
     ClearStatus();
     return true;
+}
+
+namespace {
+
+void FromHostPort(const std::string& entry, ClanServer& server)
+{
+    server.m_strIP = entry;
+    server.m_strPort = SplitHostPort(server.m_strIP);
+}
+
+std::string CategoryText(int categoryId)
+{
+    const char* name = CategoryName(categoryId);
+    return name ? name : "";
+}
+
+} // namespace
+
+bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
+{
+    WaitCursor wait;
+    if (!Download(url, 50, kNoListFiles))
+        return false;
+    ParseNameValues();
+    return FillCategory(categoryId, FromHostPort, CategoryText(categoryId), true, false);
 }
 
 bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
@@ -245,28 +272,7 @@ bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
     if (!Download(url, 1, kNoListHost))
         return false;
     ParseAddressValues();
-    m_strPage.clear();
-    m_nFinalStep = int(m_entries.size());
-    SetStepCount(unsigned(m_entries.size()));
-
-    CTarvikDoc* doc = Document();
-    if (!doc)
-        return false;
-    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
-    list.RemoveAllServers();
-    const char* name = CategoryName(categoryId);
-    for (const auto& entry : m_entries) {
-        ClanServer server;
-        server.m_strIP = entry;
-        server.m_strPort = SplitHostPort(server.m_strIP);
-        if (server.m_strPort == "27000")
-            continue;
-        list.AddServer(server);
-        ShowStatus(name ? name : "");
-    }
-    Pause(100);
-    ClearStatus();
-    return true;
+    return FillCategory(categoryId, FromHostPort, CategoryText(categoryId), false, false);
 }
 
 bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
@@ -279,30 +285,15 @@ bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
         ParseTableRows();
     else
         SplitIntoLines();
-    m_strPage.clear();
-    m_nFinalStep = int(m_entries.size());
-    SetStepCount(unsigned(m_entries.size()));
-
-    CTarvikDoc* doc = Document();
-    if (!doc)
-        return false;
-    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
-    list.RemoveAllServers();
-    for (const auto& entry : m_entries) {
-        ClanServer server;
-        if (table)
-            ParseRowCells(entry, server);
-        else
-            ParseListLine(entry, server);
-        if (server.m_strPort == "27000")
-            continue;
-        list.AddServer(server);
-        ShowStatus("");
-    }
-    list.RemoveDuplicateServers();
-    Pause(100);
-    ClearStatus();
-    return true;
+    return FillCategory(
+        categoryId,
+        [this, table](const std::string& entry, ClanServer& server) {
+            if (table)
+                ParseRowCells(entry, server);
+            else
+                ParseListLine(entry, server);
+        },
+        "", false, true);
 }
 
 } // namespace tarvik

@@ -6,6 +6,7 @@
 #include "net/cyber_prog.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ public:
 
 private:
     CTarvikDoc* Document() const;
+    // The rest of every fetch: the entries become the category's servers
+    // (master servers on port 27000 left out), one progress step each,
+    // showing status before each entry (statusFirst) or after each added one.
+    bool FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
+                      const std::string& status, bool statusFirst, bool removeDuplicates);
     // Steps 1 to 5 of every fetch: download into m_strPage and test it.
     bool Download(const std::string& url, std::size_t minimumLength, const char* failureText);
     void ParseAttributeValues(const std::string& attribute, std::size_t skip, const std::string& terminator,
