@@ -3,7 +3,10 @@
 #include "platform/name_lookup.h"
 #include "platform/socket_error.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <thread>
 #include <netinet/in.h>
 
 namespace tarvik {
@@ -59,6 +62,31 @@ ResolvedHost ResolveQueryHost(const std::string& host)
     if (r.ok)
         r.hostName = canonical;
     return r;
+}
+
+std::unordered_map<std::string, ResolvedHost> ResolveQueryHosts(const std::vector<std::string>& hosts, int threads)
+{
+    std::unordered_map<std::string, ResolvedHost> results;
+    std::vector<std::string> distinct;
+    for (const auto& h : hosts)
+        if (results.emplace(h, ResolvedHost{}).second)
+            distinct.push_back(h);
+    std::vector<ResolvedHost> resolved(distinct.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < distinct.size();)
+            resolved[i] = ResolveQueryHost(distinct[i]);
+    };
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(threads, 1)), distinct.size());
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < n; ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto& t : pool)
+        t.join();
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        results[distinct[i]] = std::move(resolved[i]);
+    return results;
 }
 
 std::string LookupErrorText(int code)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -34,6 +35,12 @@ struct ResolvedHost {
 // A dotted address is used as it is and its reverse name looked up; a name
 // is resolved (official name and up to four addresses).
 ResolvedHost ResolveQueryHost(const std::string& host);
+
+// ResolveQueryHost for many hosts at once, on up to `threads` threads, so
+// that slow name servers are waited for side by side; each distinct host is
+// looked up once.
+std::unordered_map<std::string, ResolvedHost> ResolveQueryHosts(const std::vector<std::string>& hosts,
+                                                                int threads = 16);
 
 // Text of a lookup error: 11001 "host not found", 11002 "try again",
 // 11003 "no recovery", 11004 "no address", any other the number itself.

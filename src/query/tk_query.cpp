@@ -187,8 +187,16 @@ int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
         t.address.clear();
         t.errorText.clear();
     }
+    // Name and reverse lookups of every server first, side by side: one at a
+    // time, a slow name server would hold up the whole job.
+    std::vector<std::string> hosts;
+    hosts.reserve(tasks.size());
+    for (const auto& t : tasks)
+        hosts.push_back(t.server.m_strIP.substr(0, t.server.m_strIP.find(':')));
+    m_resolved = ResolveQueryHosts(hosts);
     const int rc = RunTable();
     ReleaseTable();
+    m_resolved.clear();
     m_tasks = nullptr;
     m_taskState.clear();
     m_onFinished = nullptr;
@@ -605,7 +613,8 @@ void TKquery::AdmitTasks()
             usable = false;
         }
         if (usable) {
-            s.host = ResolveQueryHost(s.hostText);
+            const auto known = m_resolved.find(s.hostText);
+            s.host = known != m_resolved.end() ? known->second : ResolveQueryHost(s.hostText);
             if (!s.host.ok) {
                 t.lookupError = s.host.error;
                 t.errorText = LookupErrorText(s.host.error);

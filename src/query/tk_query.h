@@ -8,6 +8,7 @@
 #include "data/clan_server.h"
 #include "net/cyber_prog.h"
 #include "platform/udp_socket.h"
+#include "query/address_lookup.h"
 #include "query/query_entry.h"
 
 #include <cstddef>
@@ -16,11 +17,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
-
-struct ResolvedHost;
 
 // One server of a many-server job and, after the job, its outcome.
 struct QueryTask {
@@ -143,6 +143,7 @@ private:
     std::vector<QueryTask>* m_tasks = nullptr;
     std::vector<TaskState> m_taskState;
     std::size_t m_nextTask = 0;
+    std::unordered_map<std::string, ResolvedHost> m_resolved; // host text -> lookup
     int m_tasksInFlight = 0;
     const std::function<void(std::size_t)>* m_onFinished = nullptr;
 

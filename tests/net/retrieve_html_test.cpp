@@ -46,7 +46,7 @@ TEST(RetrieveHtml, ReadsThePageAndSendsItsOwnHeaders)
     EXPECT_EQ(f.out, "Opening Internet...Connection made!\nStatus Code is 200\n");
     EXPECT_EQ(f.finalPosition, 12);
 
-    const std::string request = server.Transcripts().at(0);
+    const std::string request = server.WaitForTranscripts().at(0);
     EXPECT_EQ(request.rfind("GET /servers.html HTTP/1.1\r\n", 0), 0u) << request;
     for (const char* header : {"\r\nAccept: text/*\r\n", "\r\nUser-Agent: Tarvik's VudirAde\r\n",
                                "\r\nCache-Control: no-cache\r\n", "\r\nPragma: no-cache\r\n"})
@@ -61,7 +61,7 @@ TEST(RetrieveHtml, HeadersAreAddedOnlyWhereNotSetAlready)
     r.m_strHeaders = "Accept: text/plain\r\nUser-Agent: Mine\r\nAccept: text/*\r\n";
     r.m_dwFlags = 0;
     EXPECT_EQ(Fetch(server.Url("/"), r).result, 0);
-    const std::string request = server.Transcripts().at(0);
+    const std::string request = server.WaitForTranscripts().at(0);
     EXPECT_NE(request.find("\r\nAccept: text/plain\r\n"), std::string::npos);
     EXPECT_EQ(request.find("text/*"), std::string::npos);
     EXPECT_NE(request.find("\r\nUser-Agent: Mine\r\n"), std::string::npos);
@@ -109,7 +109,7 @@ TEST(RetrieveHtml, FollowsOneRedirectToAnotherServer)
     EXPECT_EQ(f.result, 0);
     EXPECT_EQ(f.page, "moved list");
     EXPECT_NE(f.out.find("Caution: redirected to " + target.Url("/new") + "\n"), std::string::npos) << f.out;
-    EXPECT_EQ(target.Transcripts().at(0).rfind("GET /new HTTP/1.1", 0), 0u);
+    EXPECT_EQ(target.WaitForTranscripts().at(0).rfind("GET /new HTTP/1.1", 0), 0u);
 }
 
 TEST(RetrieveHtml, RelativeLocationIsResolvedAgainstThePage)

@@ -226,7 +226,7 @@ TEST(SmtpSender, InputsRefusedBeforeAnyConnection)
         {"HOST", "s", "me@x>\r\nRCPT TO:<v@x", {"a@x"},
          "Master, the sender address holds a line break; nothing was sent."},
         {"HOST", "s", "me@x", {"a@x", "b@x\nDATA"}, "Master, the recipient address holds a line break; nothing was sent."},
-        {"no-such-host.invalid", "s", "me@x", {"a@x"},
+        {"unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid", "s", "me@x", {"a@x"},
          "Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address"},
         {"HOST:notaport", "s", "me@x", {"a@x"},
          "Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address"},

@@ -324,7 +324,7 @@ TEST_F(FingerPeer, NewsIsThePlanOfTheNewsAccount)
 TEST_F(FingerPeer, Failures)
 {
     // in.fingerd says nothing on the connection for an unknown account
-    for (const char* host : {"127.0.0.1:10079", "no-such-host.invalid"}) {
+    for (const char* host : {"127.0.0.1:10079", "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"}) {
         const auto r = Cli({"news", "--host", host, "--account", "nosuchaccount"});
         EXPECT_EQ(r.code, 1) << host;
         EXPECT_EQ(r.out, "") << host;

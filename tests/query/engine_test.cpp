@@ -199,11 +199,11 @@ TEST_F(SimFixture, JobsThatDoNotRunLeaveTheRecordAlone)
     EXPECT_TRUE(RequestsOf(0).empty());
 
     ClanServer unknown;
-    unknown.m_strIP = "no-such-host.invalid";
+    unknown.m_strIP = "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
     const ClanServer unknownBefore = unknown;
     testing::internal::CaptureStderr();
     EXPECT_EQ(engine.QueryServer(unknown, QUERY_QUAKE), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no-such-host.invalid: host not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid: host not found\n");
     EXPECT_EQ(unknown, unknownBefore);
 
     engine.FailNextWaitForTesting(EINVAL);
@@ -396,7 +396,7 @@ TEST_F(SimFixture, AnyGivesTheAnswersOfAuto)
         base.push_back(t);
     }
     QueryTask unresolved;
-    unresolved.server.m_strIP = "no-such-host.invalid";
+    unresolved.server.m_strIP = "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid";
     unresolved.kinds = base[0].kinds;
     base.push_back(unresolved);
 

@@ -95,7 +95,7 @@ TEST(AddressHelpers, LookupsInBothDirections)
     EXPECT_EQ(HostToAddress("192.0.2.7"), "192.0.2.7");
     EXPECT_EQ(HostToAddress("127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(HostToAddress("localhost"), "127.0.0.1");
-    EXPECT_EQ(HostToAddress("no-such-host.invalid"), "0.0.0.0");
+    EXPECT_EQ(HostToAddress("unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"), "0.0.0.0");
     EXPECT_EQ(AddressToHost("localhost"), "0.0.0.0"); // a name is not looked up
     EXPECT_EQ(AddressToHost("127.0.0.1"), "localhost");
     EXPECT_EQ(LookupErrorText(11001), "host not found");
