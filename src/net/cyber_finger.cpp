@@ -97,16 +97,8 @@ int FetchNews(const std::string& account, const std::string& host, std::string& 
 {
     UI().BeginWaitCursor();
     QCyberFinger finger;
-    std::string name = host;
-    bool good = true;
-    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-        const std::string digits = host.substr(colon + 1);
-        char* end = nullptr;
-        const long port = std::strtol(digits.c_str(), &end, 10);
-        good = !digits.empty() && *end == '\0' && port > 0 && port < 65536;
-        finger.m_nPort = int(port);
-        name.resize(colon);
-    }
+    std::string name;
+    const bool good = SplitServiceAddress(host, name, finger.m_nPort);
     const int ok = good && finger.Query(account, name);
     if (ok)
         news = finger.PlanText();

@@ -1,6 +1,7 @@
 #include "net/cyber_smtp.h"
 
 #include "query/address_lookup.h"
+#include "platform/tcp_socket.h"
 #include "platform/user_interface.h"
 
 #include <chrono>
@@ -153,17 +154,9 @@ int QCyberSMTP::SendMail(std::string host, std::string subject, std::string send
     SetStepCount(10);
 
     // host[:port]
-    std::string hostName = host;
+    std::string hostName;
     int port = m_nPort;
-    bool portGood = true;
-    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-        hostName = host.substr(0, colon);
-        const std::string digits = host.substr(colon + 1);
-        char* end = nullptr;
-        const long p = std::strtol(digits.c_str(), &end, 10);
-        portGood = !digits.empty() && *end == '\0' && p > 0 && p < 65536;
-        port = int(p);
-    }
+    const bool portGood = SplitServiceAddress(host, hostName, port);
     m_strHelo = "HELO " + hostName + "\r\n";
     m_strMail = "MAIL FROM:<" + sender + ">\r\n";
 

@@ -1,5 +1,7 @@
 #include "platform/tcp_socket.h"
 
+#include <cstdlib>
+
 #include "platform/name_lookup.h"
 #include "platform/socket_error.h"
 
@@ -13,6 +15,19 @@
 #include <utility>
 
 namespace tarvik {
+
+bool SplitServiceAddress(const std::string& text, std::string& host, int& port)
+{
+    const auto colon = text.rfind(':');
+    host = text.substr(0, colon);
+    if (colon == std::string::npos)
+        return true;
+    const std::string digits = text.substr(colon + 1);
+    char* end = nullptr;
+    const long p = std::strtol(digits.c_str(), &end, 10);
+    port = int(p);
+    return !digits.empty() && *end == '\0' && p > 0 && p < 65536;
+}
 
 TcpSocket::~TcpSocket() { Close(); }
 

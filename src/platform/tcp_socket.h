@@ -9,6 +9,11 @@
 
 namespace tarvik {
 
+// Splits a service address "host[:port]" at its last colon. host gets the
+// part before it; port is set only when one is given. False when the port
+// is not a number in 1..65535.
+bool SplitServiceAddress(const std::string& text, std::string& host, int& port);
+
 class TcpSocket {
 public:
     TcpSocket() = default;
