@@ -82,7 +82,7 @@ int QCyberFinger::Query(std::string user, std::string host)
     m_strReply = reply;
     socket.Close();
     ShowFinalStep();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Pause(100);
     ClearStatus();
     return 1;
 }

@@ -1,5 +1,9 @@
 #include "net/cyber_prog.h"
 
+#include <thread>
+
+#include <chrono>
+
 #include "platform/main_frame_link.h"
 
 #include <cstdio>
@@ -119,6 +123,12 @@ std::string QCyberProg::ReportError(const char* tag, int code)
     }
     ClearStatus();
     return line;
+}
+
+void Pause(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace tarvik

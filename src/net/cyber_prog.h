@@ -47,4 +47,8 @@ public:
     int m_nFinalStep = 0;
 };
 
+// The short pauses a job makes between its steps (none for ms <= 0), so
+// the user can see the last step before the status line is cleared.
+void Pause(int ms);
+
 } // namespace tarvik

@@ -279,7 +279,7 @@ int QCyberSMTP::SendMail(std::string host, std::string subject, std::string send
 
     m_socket.Close();
     ShowFinalStep();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Pause(200);
     ClearStatus();
     UI().MessageBox("Master, Messages were delivered to your email host successfully", "Tarvik", MB_OK);
     return 1;

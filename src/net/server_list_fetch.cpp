@@ -64,12 +64,6 @@ std::string HostSetting(SourceHost host)
     return {};
 }
 
-void Pause(int ms)
-{
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 // Sets the document's fetching flag for one command; refuses when it is set.
 class FetchingFlag {
 public:
