@@ -1,0 +1,159 @@
+// Refresh benchmark: the refresh worker driven without a display over the
+// servers of bench/query (40% Quake, 40% QuakeWorld, 10% Hexen II, 10%
+// silent; 50 ms reply delay, 2% loss, 8 players and 15 rules each), served
+// in-process on 127.0.0.1.
+//
+//   build/bench/bench_refresh [--benchmark_filter=...]
+//
+// Parallel/N/S: the parallel refresh of S servers with N in flight.
+// OneAtATime/S: the one-at-a-time refresh of S servers; it takes minutes for
+// 1,000 servers, so it runs on a slice of the list (every slice has the same
+// mix) and reports the time extrapolated to 1,000 as the counter
+// "per_1000_s". Counters: answered (rows with an answer), timeout (TIMEOUT
+// rows). Figures only: nothing here passes or fails on a time.
+
+#include "data/categories.h"
+#include "data/clan_document.h"
+#include "query/tk_query.h"
+#include "refresh/refresh_target.h"
+#include "refresh/refresh_workers.h"
+#include "simulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using namespace tarvik;
+
+std::vector<sim::SimServerConfig> BenchServers(int count)
+{
+    const sim::SimKind kinds[10] = {sim::SimKind::Quake,      sim::SimKind::Quake,      sim::SimKind::Quake,
+                                    sim::SimKind::Quake,      sim::SimKind::QuakeWorld, sim::SimKind::QuakeWorld,
+                                    sim::SimKind::QuakeWorld, sim::SimKind::QuakeWorld, sim::SimKind::Hexen2,
+                                    sim::SimKind::Silent};
+    std::vector<sim::SimServerConfig> out;
+    for (int i = 0; i < count; ++i) {
+        sim::SimServerConfig c;
+        c.kind = kinds[i % 10];
+        c.name = std::string("Bench ") + sim::KindName(c.kind) + " " + std::to_string(i);
+        c.map = "dm" + std::to_string(i % 6 + 1);
+        c.maxPlayers = 16;
+        c.delayMs = 50;
+        c.lossRate = 0.02;
+        c.seed = unsigned(i + 1);
+        for (int p = 0; p < 8; ++p) {
+            sim::SimPlayer pl;
+            pl.number = p;
+            pl.name = "player" + std::to_string(p);
+            pl.top = p % 14;
+            pl.bottom = (p * 3) % 14;
+            pl.frags = p * 5 - 3;
+            pl.time = 60 * (p + 1);
+            pl.ping = 20 + p;
+            pl.address = "10.0." + std::to_string(i / 250) + "." + std::to_string(p) + ":27001";
+            c.players.push_back(pl);
+        }
+        for (int r = 0; r < 15; ++r) {
+            char name[16];
+            std::snprintf(name, sizeof name, "rule%02d", r);
+            c.rules.emplace_back(name, "value " + std::to_string(r));
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// A list view without a display: counts the rows it is given.
+class HeadlessTarget : public RefreshTarget {
+public:
+    CTarvikDoc doc;
+    TKquery engine;
+    std::atomic<int> answered{0};
+    std::atomic<int> timeouts{0};
+
+    bool MainWindowExists() const override { return true; }
+    bool RefreshRunning() const override { return true; }
+    int ViewMode() const override { return IDS_QUAKE_SERVERS; }
+    CTarvikDoc* Document() override { return &doc; }
+    TKquery& QueryEngine() override { return engine; }
+    std::vector<int> SelectedRows() override { return {}; }
+    std::string CellText(int, int) override { return {}; }
+    void WriteServerRow(int, const ClanServer& server, int) override
+    {
+        ++(server.m_strName == "TIMEOUT" ? timeouts : answered);
+    }
+    void DeselectRow(int) override {}
+};
+
+// The simulator for the largest list asked for, shared by every run.
+struct Servers {
+    sim::Simulator sim;
+    std::vector<std::uint16_t> ports;
+};
+Servers& SharedServers()
+{
+    static Servers* servers = [] {
+        auto* s = new Servers;
+        std::string error;
+        if (!s->sim.Start(BenchServers(1000), error)) {
+            std::fprintf(stderr, "bench_refresh: %s\n", error.c_str());
+            std::exit(1);
+        }
+        s->ports = s->sim.Ports();
+        return s;
+    }();
+    return *servers;
+}
+
+void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int count)
+{
+    Servers& servers = SharedServers();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<HeadlessTarget>();
+        auto& list = target->doc.GetCategoryList(IDS_QUAKE_SERVERS);
+        for (int i = 0; i < count; ++i) {
+            ClanServer s;
+            s.m_strIP = "127.0.0.1";
+            s.m_strPort = std::to_string(servers.ports[std::size_t(i)]);
+            list.AddServer(s);
+        }
+        RefreshJob job;
+        job.mode = IDS_QUAKE_SERVERS;
+        job.settings.oneAtATime = oneAtATime;
+        job.settings.serversInFlight = inFlight;
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        RunRefreshJob(*target, job);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(seconds);
+        state.counters["answered"] = target->answered.load();
+        state.counters["timeout"] = target->timeouts.load();
+        state.counters["per_1000_s"] = seconds * 1000.0 / count;
+    }
+}
+
+void Parallel(benchmark::State& state)
+{
+    RunRefresh(state, false, int(state.range(0)), int(state.range(1)));
+}
+void OneAtATime(benchmark::State& state)
+{
+    RunRefresh(state, true, 1, int(state.range(0)));
+}
+
+// The 100 ms pause at the end of a refresh is part of every figure.
+BENCHMARK(Parallel)->Args({64, 1000})->Args({256, 1000})->Args({1000, 1000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(OneAtATime)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
