@@ -69,6 +69,8 @@ CTarvikApp::~CTarvikApp() { ExitInstance(); }
 bool CTarvikApp::InitInstance(const StartOptions& options)
 {
     CSplashWnd::EnableSplash(options.splash);
+    if (options.installUi)
+        SetUserInterface(&m_ui);
 
     m_instance = std::make_unique<SingleInstance>(options.instanceName);
     if (!m_instance->Acquire()) {
@@ -76,7 +78,7 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
         probe.connectToServer(m_instance->ServerName());
         if (probe.waitForConnected(1000)) {
             probe.disconnectFromServer();
-            m_ui.MessageBox("Tarvik is already running...", "Tarvik", MB_OK);
+            UI().MessageBox("Tarvik is already running...", "Tarvik", MB_OK);
             const QString path = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
             m_instance->NotifyRunning(path);
         }
@@ -86,7 +88,7 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
 
     SettingsStore::WriteString("Initialization", "Tarvik", "TarvikWorking");
     if (!NetworkSocketsUsable()) {
-        m_ui.MessageBox("Network sockets could not be initialised.", "Tarvik", MB_OK | MB_ICONERROR);
+        UI().MessageBox("Network sockets could not be initialised.", "Tarvik", MB_OK | MB_ICONERROR);
         return false;
     }
     // Without ICMP only pinging is missing; the program runs anyway.
@@ -95,7 +97,6 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
     // What the previous run left as the most recent file.
     const std::string lastFile = SettingsStore::GetString("Recent File List", "File1");
 
-    SetUserInterface(&m_ui);
     m_doc = std::make_unique<CTarvikDoc>();
     m_doc->OnNewDocument();
     m_doc->SetModifiedFlag(false);
@@ -122,6 +123,7 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
     if (options.file.isEmpty() && !lastFile.empty())
         m_frame->OpenDocumentFile(QString::fromLocal8Bit(lastFile.c_str()));
     (void)opened;
+    m_frame->UpdateCommandStates();
     return true;
 }
 

@@ -22,6 +22,7 @@ struct StartOptions {
     bool splash = true;
     bool demo = false;
     QString instanceName = QStringLiteral("tarvik");
+    bool installUi = true;     // answer the core's questions with dialogs (tests keep their own)
     bool error = false;        // the command line was not understood
     QString errorText;
 };
