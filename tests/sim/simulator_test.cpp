@@ -62,6 +62,9 @@ struct ReplyCase {
     std::vector<std::string> replies;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
+
 class Replies : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Replies, AreByteExact) {
