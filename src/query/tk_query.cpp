@@ -136,6 +136,7 @@ void TKquery::ResetJob()
     m_nextTask = 0;
     m_tasksInFlight = 0;
     m_onFinished = nullptr;
+    m_onStarted = nullptr;
 }
 
 int TKquery::QueryServer(ClanServer& server, int kind)
@@ -171,7 +172,8 @@ int TKquery::QueryServer(ClanServer& server, int kind)
 }
 
 int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
-                          const std::function<void(std::size_t)>& onFinished)
+                          const std::function<void(std::size_t)>& onFinished,
+                          const std::function<void(std::size_t)>& onStarted)
 {
     static const long descriptorLimit = RaiseOpenFileLimit();
     (void)descriptorLimit;
@@ -180,6 +182,7 @@ int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
     m_taskState.assign(tasks.size(), TaskState{});
     m_openLimit = std::max(1, maxOpen);
     m_onFinished = &onFinished;
+    m_onStarted = &onStarted;
     for (auto& t : tasks) {
         t.finished = false;
         t.kind = 0;
@@ -200,6 +203,7 @@ int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
     m_tasks = nullptr;
     m_taskState.clear();
     m_onFinished = nullptr;
+    m_onStarted = nullptr;
     return rc;
 }
 
@@ -237,8 +241,18 @@ void TKquery::ReleaseTable()
 
 int TKquery::RunTable()
 {
+    const auto stopped = [this] {
+        if (!m_stopCheck || !m_stopCheck())
+            return false;
+        ReleaseTable();
+        return true;
+    };
+    if (stopped())
+        return 1;
     StartEntries();
     while (m_nOpen > 0 || !m_delayed.empty()) {
+        if (stopped())
+            return 1;
         bool overdue = false;
         const int waitMs = WaitMs(NowUs(), overdue);
         int err = 0;
@@ -597,6 +611,8 @@ void TKquery::AdmitTasks()
         const std::size_t i = m_nextTask++;
         QueryTask& t = tasks[i];
         TaskState& s = m_taskState[i];
+        if (*m_onStarted)
+            (*m_onStarted)(i);
         std::vector<int> kinds;
         for (int k : t.kinds)
             if (ServedKind(k))

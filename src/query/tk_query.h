@@ -59,7 +59,7 @@ public:
     // Queries one server of the given kind (1 Quake, 2 QuakeWorld, 5 Hexen
     // II) and writes what it learnt into server; other kinds are not served.
     // 0 when the job ran or was not served, -1 when the readiness wait failed
-    // (server untouched).
+    // (server untouched), 1 when the stop check ended it (server untouched).
     int QueryServer(ClanServer& server, int kind);
 
     // Queries many servers as one job, at most maxOpen of them in flight,
@@ -70,9 +70,20 @@ public:
     // process runs short of descriptors. A lost rule or player request of a
     // Quake walk is sent again after four round trips (100-500 ms) rather
     // than after a fixed second, and given up at the usual two seconds.
-    // 0, or -1 when the readiness wait failed (unfinished tasks untouched).
+    // onStarted is called with a task's index when the task is taken up,
+    // before its first request.
+    // 0, or -1 when the readiness wait failed (unfinished tasks untouched),
+    // or 1 when the stop check ended the job.
     int QueryServers(std::vector<QueryTask>& tasks, int maxOpen = kOpenLimit,
-                     const std::function<void(std::size_t)>& onFinished = {});
+                     const std::function<void(std::size_t)>& onFinished = {},
+                     const std::function<void(std::size_t)>& onStarted = {});
+
+    // Asked on the job's thread before each pass of every later job; when it
+    // answers true the job ends at once with its sockets closed and returns
+    // 1: QueryServer leaves the record untouched, QueryServers leaves the
+    // undecided tasks unfinished and calls back no more. Keep it cheap (it
+    // runs every few milliseconds). An empty function never stops a job.
+    void SetStopCheck(std::function<bool()> stop) { m_stopCheck = std::move(stop); }
 
     // Makes the next readiness wait fail with err (tests of that path).
     void FailNextWaitForTesting(int err) { m_wait.FailNextWait(err); }
@@ -146,6 +157,8 @@ private:
     std::unordered_map<std::string, ResolvedHost> m_resolved; // host text -> lookup
     int m_tasksInFlight = 0;
     const std::function<void(std::size_t)>* m_onFinished = nullptr;
+    const std::function<void(std::size_t)>* m_onStarted = nullptr;
+    std::function<bool()> m_stopCheck;
 
     std::unique_ptr<unsigned char[]> m_buffer;
 };

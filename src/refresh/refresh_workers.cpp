@@ -1,0 +1,388 @@
+#include "refresh/refresh_workers.h"
+
+#include "data/clan_document.h"
+#include "net/cyber_prog.h"
+#include "platform/main_frame_link.h"
+#include "query/address_lookup.h"
+#include "query/query_entry.h"
+#include "query/tk_query.h"
+#include "refresh/refresh_target.h"
+#include "refresh/server_status.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace tarvik {
+
+RefreshJob RefreshJob::Take(RefreshTarget& target, bool selection)
+{
+    RefreshJob job;
+    job.selection = selection;
+    job.mode = target.ViewMode();
+    if (selection)
+        job.rows = target.SelectedRows();
+    if (const CTarvikDoc* doc = target.Document())
+        job.nicknames = MemberNicknames(*doc);
+    job.settings = RefreshSettings::Load();
+    return job;
+}
+
+namespace {
+
+constexpr int kKindsInTurn[] = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
+
+// What the row shows of a server, kept from the list before it is asked.
+struct ServerPlace {
+    std::string ip;
+    std::string port;
+    std::string address;
+    std::string location;
+};
+
+// Drops a port written after the address and keeps what the row shows; the
+// host name is looked up when the list has none (unless lookUp is false:
+// the parallel refresh looks them up side by side).
+ServerPlace PlaceOf(ClanServer& working, bool lookUp = true)
+{
+    SplitHostPort(working.m_strIP);
+    ServerPlace p{working.m_strIP, working.m_strPort, working.m_strAddress, working.m_strLocation};
+    if (lookUp && (p.address.empty() || p.address == kNoAddress))
+        p.address = AddressToHost(p.ip);
+    return p;
+}
+
+// The host names of the places that have none, up to 16 lookups at once,
+// each distinct address once.
+void LookUpAddresses(std::vector<ServerPlace*>& places)
+{
+    std::unordered_map<std::string, std::string> names;
+    std::vector<std::string> wanted;
+    for (const ServerPlace* p : places)
+        if ((p->address.empty() || p->address == kNoAddress) && names.emplace(p->ip, std::string()).second)
+            wanted.push_back(p->ip);
+    std::vector<std::string> found(wanted.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < wanted.size();)
+            found[i] = AddressToHost(wanted[i]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < std::min<std::size_t>(16, wanted.size()); ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto& t : pool)
+        t.join();
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        names[wanted[i]] = std::move(found[i]);
+    for (ServerPlace* p : places)
+        if (p->address.empty() || p->address == kNoAddress)
+            p->address = names[p->ip];
+}
+
+ClanServer TimeoutRecord(const ServerPlace& place)
+{
+    ClanServer t;
+    t.m_strName = kStatusTimeout;
+    t.m_nPing = 9999;
+    t.m_strPort = place.port;
+    t.m_strAddress = place.address;
+    t.m_strIP = place.ip;
+    t.m_strLocation = place.location;
+    t.m_strMap.clear();
+    t.m_strPlayers.clear();
+    return t;
+}
+
+// Clears the engine's stop check when the job ends, however it ends.
+class StopCheckScope {
+public:
+    StopCheckScope(TKquery& engine, std::function<bool()> check) : m_engine(engine)
+    {
+        m_engine.SetStopCheck(std::move(check));
+    }
+    ~StopCheckScope() { m_engine.SetStopCheck({}); }
+    StopCheckScope(const StopCheckScope&) = delete;
+    StopCheckScope& operator=(const StopCheckScope&) = delete;
+
+private:
+    TKquery& m_engine;
+};
+
+// What every worker shares: the target, the job, the progress reporter and
+// the list being refreshed.
+class Refresh {
+public:
+    Refresh(RefreshTarget& target, const RefreshJob& job) : m_target(target), m_job(job) {}
+
+    // The document and the list for the job's mode; false (after ending the
+    // refresh, so the Refresh toggle does not stay down) when there is none.
+    bool Begin()
+    {
+        CTarvikDoc* doc = m_target.Document();
+        if (!doc || !IsServerMode(m_job.mode)) {
+            if (!Quiet())
+                m_prog.EndRefresh();
+            return false;
+        }
+        m_list = &doc->GetCategoryList(m_job.mode);
+        return true;
+    }
+
+    // The ends that leave the status line alone: the window is gone, or the
+    // runner took the job back.
+    bool Quiet() const { return m_job.cancel->load() || !m_target.MainWindowExists(); }
+
+    int EndEarly(const char* text)
+    {
+        m_prog.ShowStatus(text);
+        m_prog.ClearStatus();
+        m_prog.EndRefresh();
+        return 1;
+    }
+
+    int Finish(int steps)
+    {
+        m_prog.m_nFinalStep = steps;
+        m_prog.ShowFinalStep();
+        Pause(100);
+        m_prog.ClearStatus();
+        m_prog.EndRefresh();
+        return 0;
+    }
+
+    void SetProgressPos(int pos)
+    {
+        if (auto* f = m_prog.MainFrame())
+            f->SetProgressPos(pos);
+    }
+
+    // The server at a list position, read under the list's lock; false when
+    // the list no longer has it.
+    bool ServerAt(int index, ClanServer& out) const
+    {
+        std::lock_guard lock(m_list->Lock());
+        if (index < 0 || index >= m_list->GetServerCount())
+            return false;
+        out = m_list->GetServer(index);
+        return true;
+    }
+
+    // The server that a row shows, by its "IP Addr" and "Port" cells.
+    bool ServerOfRow(int row, ClanServer& out) const
+    {
+        const std::string ip = m_target.CellText(row, kIpAddrColumn);
+        const std::string port = m_target.CellText(row, kPortColumn);
+        std::lock_guard lock(m_list->Lock());
+        const int pos = m_list->FindServer(ip, port);
+        if (pos < 0)
+            return false;
+        out = m_list->GetServer(pos);
+        return true;
+    }
+
+    // A server that answered no kind: its row says so, the list keeps what
+    // it had.
+    void ShowTimeout(int row, const ServerPlace& place)
+    {
+        const ClanServer t = TimeoutRecord(place);
+        m_target.WriteServerRow(row, t, ServerStatusPicture(m_job.nicknames, t));
+        if (m_job.selection)
+            m_target.DeselectRow(row);
+    }
+
+    // A server that answered: stored, and its row rewritten unless its
+    // picture is 0.
+    void StoreAndShow(int row, const ServerPlace& place, ClanServer working)
+    {
+        working.m_strIP = place.ip;
+        working.m_strPort = place.port;
+        m_list->UpdateServer(working);
+        const int picture = ServerStatusPicture(m_job.nicknames, working);
+        if (picture != kPictureQuiet) {
+            working.m_strAddress = place.address;
+            working.m_strLocation = place.location;
+            m_target.WriteServerRow(row, working, picture);
+            m_target.DeselectRow(row);
+        } else if (m_job.selection) {
+            m_target.DeselectRow(row);
+        }
+    }
+
+    // One server, one kind after the other. -1 to go on, else the exit code.
+    int AskInTurn(int row, ClanServer working)
+    {
+        const ServerPlace place = PlaceOf(working);
+        if (!m_job.selection && !m_target.RefreshRunning())
+            return EndEarly("Progress Interrupted");
+        m_prog.ShowStatus(place.address);
+
+        TKquery& engine = m_target.QueryEngine();
+        bool answered = false;
+        for (const int kind : kKindsInTurn) {
+            ClanServer attempt = working;
+            if (engine.QueryServer(attempt, kind) == 1)
+                return 1; // stopped: window gone or job cancelled
+            if (attempt.m_strName != kStatusTimeout) {
+                working = std::move(attempt);
+                answered = true;
+                break;
+            }
+        }
+        // The mode is looked at before anything is written, so a row never
+        // lands in the list of another category.
+        if (Quiet())
+            return 1;
+        if (m_target.ViewMode() != m_job.mode)
+            return EndEarly("");
+        if (answered)
+            StoreAndShow(row, place, std::move(working));
+        else
+            ShowTimeout(row, place);
+        return -1;
+    }
+
+    RefreshTarget& m_target;
+    const RefreshJob& m_job;
+    QCyberProg m_prog;
+    CQSlaveDoc* m_list = nullptr;
+};
+
+} // namespace
+
+int RefreshAllWorker(RefreshTarget& target, const RefreshJob& job)
+{
+    Refresh r(target, job);
+    if (!r.Begin())
+        return 1;
+    const int count = r.m_list->GetServerCount();
+    r.m_prog.SetStepCount(unsigned(count));
+    StopCheckScope stop(target.QueryEngine(), [&r] { return r.Quiet(); });
+    for (int i = 0; i < count; ++i) {
+        if (r.Quiet())
+            return 1;
+        ClanServer working;
+        if (!r.ServerAt(i, working))
+            continue; // removed while the refresh ran
+        if (const int code = r.AskInTurn(i, std::move(working)); code >= 0)
+            return code;
+    }
+    return r.Finish(count);
+}
+
+int RefreshSelectedWorker(RefreshTarget& target, const RefreshJob& job)
+{
+    Refresh r(target, job);
+    if (!r.Begin())
+        return 1;
+    r.m_prog.SetStepCount(unsigned(job.rows.size()));
+    StopCheckScope stop(target.QueryEngine(), [&r] { return r.Quiet(); });
+    for (const int row : job.rows) {
+        if (r.Quiet())
+            return 1;
+        if (!target.RefreshRunning())
+            return r.EndEarly("");
+        ClanServer working;
+        if (!r.ServerOfRow(row, working))
+            continue;
+        if (const int code = r.AskInTurn(row, std::move(working)); code >= 0)
+            return code;
+    }
+    return r.Finish(int(job.rows.size()));
+}
+
+int ParallelRefreshWorker(RefreshTarget& target, const RefreshJob& job)
+{
+    Refresh r(target, job);
+    if (!r.Begin())
+        return 1;
+
+    // The servers to ask, with their rows.
+    std::vector<QueryTask> tasks;
+    std::vector<ServerPlace> places;
+    std::vector<int> rows;
+    auto add = [&](int row, ClanServer server) {
+        places.push_back(PlaceOf(server, false));
+        QueryTask t;
+        t.server = std::move(server);
+        t.kinds.assign(std::begin(kKindsInTurn), std::end(kKindsInTurn));
+        t.allAtOnce = true;
+        tasks.push_back(std::move(t));
+        rows.push_back(row);
+    };
+    int steps = 0;
+    if (job.selection) {
+        steps = int(job.rows.size());
+        for (const int row : job.rows) {
+            if (r.Quiet())
+                return 1;
+            ClanServer server;
+            if (r.ServerOfRow(row, server))
+                add(row, std::move(server));
+        }
+    } else {
+        const std::vector<ClanServer> servers = r.m_list->Servers();
+        steps = int(servers.size());
+        for (std::size_t i = 0; i < servers.size(); ++i)
+            add(int(i), servers[i]);
+    }
+    r.m_prog.SetStepCount(unsigned(steps));
+    std::vector<ServerPlace*> unnamed;
+    for (auto& p : places)
+        unnamed.push_back(&p);
+    LookUpAddresses(unnamed);
+
+    enum class Stop { None, Quiet, Mode, Flag } stop = Stop::None;
+    auto stopped = [&] {
+        if (stop == Stop::None) {
+            if (r.Quiet())
+                stop = Stop::Quiet;
+            else if (target.ViewMode() != job.mode)
+                stop = Stop::Mode;
+            else if (!target.RefreshRunning())
+                stop = Stop::Flag;
+        }
+        return stop != Stop::None;
+    };
+    int finished = 0;
+    auto onStarted = [&](std::size_t i) {
+        if (stop != Stop::None)
+            return;
+        r.m_prog.ShowStatus(places[i].address);
+        r.SetProgressPos(finished); // the bar counts finished servers
+    };
+    auto onFinished = [&](std::size_t i) {
+        if (stopped())
+            return;
+        r.SetProgressPos(++finished);
+        const QueryTask& t = tasks[i];
+        // A server whose host could not be looked up keeps its record, as
+        // when it is asked one kind after the other.
+        if (t.kind == 0 && t.lookupError == 0)
+            r.ShowTimeout(rows[i], places[i]);
+        else
+            r.StoreAndShow(rows[i], places[i], t.server);
+    };
+    {
+        StopCheckScope scope(target.QueryEngine(), stopped);
+        if (!stopped())
+            target.QueryEngine().QueryServers(tasks, job.settings.serversInFlight, onFinished, onStarted);
+    }
+    switch (stop) {
+    case Stop::Quiet: return 1;
+    case Stop::Mode: return r.EndEarly("");
+    case Stop::Flag: return r.EndEarly(job.selection ? "" : "Progress Interrupted");
+    case Stop::None: break;
+    }
+    return r.Finish(steps);
+}
+
+int RunRefreshJob(RefreshTarget& target, const RefreshJob& job)
+{
+    if (!job.settings.oneAtATime)
+        return ParallelRefreshWorker(target, job);
+    return job.selection ? RefreshSelectedWorker(target, job) : RefreshAllWorker(target, job);
+}
+
+} // namespace tarvik
