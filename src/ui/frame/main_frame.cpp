@@ -654,9 +654,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_view)
-        m_view->StopRefresh();
     g_mainWindowExists = false;
+    if (m_view)
+        m_view->ShutdownRefresh();
     if (m_doc)
         m_doc->SaveServerListFile();
     event->accept();

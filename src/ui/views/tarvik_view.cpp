@@ -6,6 +6,11 @@
 #include "query/qping.h"
 #include "query/result_format.h"
 #include "query/tk_query.h"
+#include "refresh/refresh_runner.h"
+#include "refresh/refresh_target.h"
+#include "refresh/server_status.h"
+#include "ui/frame/main_frame.h"
+#include "ui/gui_thread.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -32,10 +37,52 @@ constexpr int kFillPause = 100; // ms between the last row and clearing the bar
 
 } // namespace
 
-bool IsServerMode(int mode)
-{
-    return !(mode == 0 || mode == 1 || mode == 3);
-}
+// The view as the refresh workers see it: rows are addressed by their keys
+// (the server's place in the list), so a sort during a refresh does not
+// send answers to the wrong rows. Row calls run on the GUI thread.
+class ViewRefreshTarget : public RefreshTarget {
+public:
+    explicit ViewRefreshTarget(CTarvikView& view) : m_view(view) {}
+
+    bool MainWindowExists() const override { return CMainFrame::MainWindowExists(); }
+    bool RefreshRunning() const override { return m_view.m_refreshRunning.load(); }
+    int ViewMode() const override { return m_view.m_mode.load(); }
+    CTarvikDoc* Document() override { return m_view.m_doc; }
+    TKquery& QueryEngine() override { return *m_view.m_query; }
+
+    std::vector<int> SelectedRows() override
+    {
+        std::vector<int> keys;
+        RunOnGuiThread([&] {
+            for (int row : m_view.CListViewEx::SelectedRows())
+                keys.push_back(m_view.Model().RowKey(row));
+        });
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    std::string CellText(int key, int column) override
+    {
+        std::string text;
+        RunOnGuiThread([&] { text = m_view.Model().CellText(m_view.Model().RowOfKey(key), column); });
+        return text;
+    }
+    void WriteServerRow(int key, const ClanServer& server, int picture) override
+    {
+        RunOnGuiThread([&] {
+            if (m_view.m_mode != m_view.m_refreshMode)
+                return;
+            m_view.WriteServerRow(key, server, picture);
+            m_view.m_writtenKeys.push_back(key);
+        });
+    }
+    void DeselectRow(int key) override
+    {
+        RunOnGuiThread([&] { m_view.CListViewEx::DeselectRow(m_view.Model().RowOfKey(key)); });
+    }
+
+private:
+    CTarvikView& m_view;
+};
 
 CTarvikView::CTarvikView(QWidget* parent, bool withPing) : CListViewEx(parent), m_query(std::make_unique<TKquery>())
 {
@@ -43,14 +90,26 @@ CTarvikView::CTarvikView(QWidget* parent, bool withPing) : CListViewEx(parent), 
     setAccessibleName(QStringLiteral("Main list"));
     if (withPing)
         m_ping = std::make_unique<QPing>();
+    m_target = std::make_unique<ViewRefreshTarget>(*this);
+    m_runner = std::make_unique<RefreshRunner>(*m_target);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CTarvikView::OnSelectionChanged);
 }
 
 CTarvikView::~CTarvikView()
 {
-    m_refreshRunning = false;
+    ShutdownRefresh();
     if (m_doc)
         m_doc->RemoveObserver(this);
+}
+
+RefreshTarget& CTarvikView::Target() { return *m_target; }
+RefreshRunner& CTarvikView::Runner() { return *m_runner; }
+
+void CTarvikView::ShutdownRefresh()
+{
+    m_refreshRunning = false;
+    if (m_runner)
+        m_runner->Shutdown();
 }
 
 void CTarvikView::SetDocument(CTarvikDoc* doc)
@@ -118,14 +177,19 @@ void CTarvikView::RefreshAll()
     case 3: FillLinks(); return;
     default: break;
     }
+    // Every server of the list keeps its row while the refresh rewrites
+    // them, so servers whose rows the refresh leaves alone do not vanish.
+    FillServers(false);
     m_refreshRunning = true;
-    BuildServerColumns();
-    if (m_startRefresh) {
+    m_refreshMode = m_mode;
+    m_writtenKeys.clear();
+    m_refreshScope.clear();
+    for (int r = 0; r < Model().rowCount(); ++r)
+        m_refreshScope.push_back(Model().RowKey(r));
+    if (m_startRefresh)
         m_startRefresh(false);
-    } else {
-        FillServers();
-        emit refreshEnded();
-    }
+    else
+        m_runner->Start();
 }
 
 void CTarvikView::RefreshSelected()
@@ -133,15 +197,54 @@ void CTarvikView::RefreshSelected()
     if (!m_doc || !IsServerMode(m_mode))
         return;
     m_refreshRunning = true;
-    if (m_startRefresh) {
-        m_startRefresh(FirstSelectedRow() >= 0);
-    } else {
-        RebuildList();
-        emit refreshEnded();
-    }
+    m_refreshMode = m_mode;
+    m_writtenKeys.clear();
+    m_refreshScope.clear();
+    const std::vector<int> selected = CListViewEx::SelectedRows();
+    for (int r = 0; r < Model().rowCount(); ++r)
+        if (selected.empty() || std::binary_search(selected.begin(), selected.end(), r))
+            m_refreshScope.push_back(Model().RowKey(r));
+    if (m_startRefresh)
+        m_startRefresh(!selected.empty());
+    else
+        m_runner->Start();
 }
 
-void CTarvikView::StopRefresh() { m_refreshRunning = false; }
+void CTarvikView::ShowUnwrittenAnswers()
+{
+    CQSlaveDoc* list = ModeList();
+    if (!list || m_mode != m_refreshMode)
+        return;
+    std::sort(m_writtenKeys.begin(), m_writtenKeys.end());
+    for (int key : m_refreshScope) {
+        if (std::binary_search(m_writtenKeys.begin(), m_writtenKeys.end(), key) || key >= list->GetServerCount())
+            continue;
+        const ClanServer server = list->GetServer(key);
+        if (StatusPicture(server) == 0 && Model().RowOfKey(key) >= 0)
+            WriteServerRow(key, server, 0);
+    }
+    m_refreshScope.clear();
+    m_writtenKeys.clear();
+}
+
+void CTarvikView::StopRefresh()
+{
+    const bool wasRunning = m_refreshRunning.exchange(false);
+    if (!wasRunning || m_refreshScope.empty())
+        return;
+    // A refresh that ran to its end leaves its worker with exit code 0 a
+    // moment after it ended the refresh.
+    auto check = std::make_shared<std::function<void(int)>>();
+    *check = [this, check](int triesLeft) {
+        if (m_runner->Running() && triesLeft > 0) {
+            QTimer::singleShot(20, this, [check, triesLeft] { (*check)(triesLeft - 1); });
+            return;
+        }
+        if (!m_runner->Running() && m_runner->LastExitCode() == 0)
+            ShowUnwrittenAnswers();
+    };
+    QTimer::singleShot(0, this, [check] { (*check)(100); });
+}
 
 void CTarvikView::FillMembers()
 {
@@ -256,32 +359,17 @@ int CTarvikView::WriteServerRow(int key, const ClanServer& server, int picture)
 
 int CTarvikView::StatusPicture(const ClanServer& server) const
 {
-    if (m_doc) {
-        for (int i = 0; i < m_doc->GetMemberCount(); ++i)
-            if (server.HasPlayerLike(Trimmed(LowerCase(m_doc->GetMember(i).m_strName))))
-                return 6;
-    }
-    if (server.m_strName == "TIMEOUT")
-        return 1;
-    if (server.m_nMaxPlayers <= 32 && server.m_nPlayers < 33) {
-        if (server.m_nPing > 800)
-            return 1;
-        if (server.m_nPlayers == server.m_nMaxPlayers && server.m_nMaxPlayers != 0)
-            return 3;
-        if (server.m_nPing > 10 && server.m_nPlayers < server.m_nMaxPlayers)
-            return 2;
-    }
-    return 0;
+    return m_doc ? ServerStatusPicture(*m_doc, server) : ServerStatusPicture(std::vector<std::string>{}, server);
 }
 
-void CTarvikView::FillServers()
+void CTarvikView::FillServers(bool report)
 {
     BuildServerColumns();
     CQSlaveDoc* list = ModeList();
     if (!list)
         return;
     const std::vector<ClanServer> servers = list->Servers();
-    MainFrameLink* frame = MainFrame();
+    MainFrameLink* frame = report ? MainFrame() : nullptr;
     if (frame)
         frame->SetStepCount(unsigned(servers.size()));
     for (std::size_t i = 0; i < servers.size(); ++i) {

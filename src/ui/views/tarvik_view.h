@@ -18,13 +18,11 @@
 namespace tarvik {
 class TKquery;
 class QPing;
+class RefreshRunner;
+class RefreshTarget;
 }
 
 namespace tarvik::ui {
-
-// Server modes: the frequent servers (2), the search results (4) and every
-// category id; members (0), wars (1) and links (3) are not.
-bool IsServerMode(int mode);
 
 class CTarvikView : public CListViewEx, public DocumentObserver, public CommandPane {
     Q_OBJECT
@@ -72,11 +70,20 @@ public:
     // The context menu as it would open now (for the keyboard and tests).
     QMenu* BuildContextMenu(QWidget* parent);
 
-    // How the refresh is started; until one is set, a refresh rebuilds the
-    // list from stored data. selected: the selected rows only.
+    // Replaces how a refresh is started (tests); by default the refresh
+    // workers run on the view's runner. selected: the selected rows only.
     void SetRefreshStarter(std::function<void(bool selected)> starter) { m_startRefresh = std::move(starter); }
     // The server-status picture of a stored or refreshed server.
     int StatusPicture(const ClanServer& server) const;
+    // What the refresh workers use (rows addressed by their keys).
+    RefreshTarget& Target();
+    RefreshRunner& Runner();
+    // Ends the running refresh and waits for its worker (serving the GUI
+    // thread meanwhile). Call before the window goes away.
+    void ShutdownRefresh();
+    // Rows that the refresh just finished did not rewrite (their picture
+    // was 0) show the stored answer.
+    void ShowUnwrittenAnswers();
 
 signals:
     void tabRequested(int tab);          // set the pad's tab without notification
@@ -99,7 +106,7 @@ private:
     void FillMembers();
     void FillWars();
     void FillLinks();
-    void FillServers();
+    void FillServers(bool report = true);
     void BuildServerColumns();
     void OnSelectionChanged();
     CQSlaveDoc* ModeList() const;
@@ -111,6 +118,13 @@ private:
     std::unique_ptr<QPing> m_ping;
     std::function<int()> m_currentTab;
     std::function<void(bool)> m_startRefresh;
+    std::unique_ptr<RefreshTarget> m_target;
+    std::unique_ptr<RefreshRunner> m_runner;
+    std::vector<int> m_refreshScope;  // keys the running refresh covers
+    std::vector<int> m_writtenKeys;   // keys it rewrote
+    int m_refreshMode = -1;
+
+    friend class ViewRefreshTarget;
 };
 
 } // namespace tarvik::ui
