@@ -177,7 +177,9 @@ void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
 
 QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key)
 {
-    auto* action = new QAction(text, this);
+    // The menu shows the key from the shortcut itself, so the item's name
+    // (what screen readers say) is the text before the tab.
+    auto* action = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
     action->setData(id);
     action->setStatusTip(prompt);
     if (!key.isEmpty()) {
