@@ -408,7 +408,10 @@ TEST_F(MasterQueryTest, DarkPlacesHeartbeatNeedsTheChallengeBack)
     usleep(100000);
     EXPECT_TRUE(sim.Learned(0).empty());
     server.Send(port, "\xFF\xFF\xFF\xFFheartbeat DarkPlaces\n"s);
+    // a heartbeat while one is waiting gets the same challenge (darkplaces
+    // sends one per master setting and answers one of them)
     const std::string again = server.Receive().substr(prefix.size());
+    EXPECT_EQ(again, challenge);
     server.Send(port, "\xFF\xFF\xFF\xFFinfoResponse\n\\gamename\\DarkPlaces-Quake\\protocol\\3\\challenge\\"s + again +
                           "\\clients\\0");
     EXPECT_EQ(LearnedAfter(sim, 0, 1), std::vector<std::string>{server.Address()});
@@ -417,7 +420,6 @@ TEST_F(MasterQueryTest, DarkPlacesHeartbeatNeedsTheChallengeBack)
     EXPECT_EQ(Listed(QueryMasters(addresses, options)), std::vector<std::string>{server.Address()});
     options.game = "Nexuiz";
     EXPECT_TRUE(Listed(QueryMasters(addresses, options)).empty()); // another game's list
-    EXPECT_FALSE(challenge.empty());
 }
 
 } // namespace

@@ -517,10 +517,18 @@ bool Heartbeat(Server& s, const sockaddr_in& from, const std::string& request, s
         return false;
     }
     if (body.compare(0, 10, "heartbeat ") == 0) {
-        const std::string challenge = "tk" + std::to_string(s.nextChallenge++) + "x" + std::to_string(s.rng() % 100000);
-        std::erase_if(s.challenges, [&](const auto& c) { return SameAddress(c.first, from); });
-        if (s.challenges.size() < kMaxLearned) s.challenges.emplace_back(from, challenge);
-        reply = kOob + "getinfo " + challenge;
+        // A server may send several heartbeats at once (one per master
+        // setting that names us) and answer only one challenge: repeat the
+        // one still waiting for its answer.
+        auto it = std::find_if(s.challenges.begin(), s.challenges.end(),
+                               [&](const auto& c) { return SameAddress(c.first, from); });
+        if (it == s.challenges.end()) {
+            if (s.challenges.size() >= kMaxLearned) return true;
+            s.challenges.emplace_back(from, "tk" + std::to_string(s.nextChallenge++) + "x" +
+                                                std::to_string(s.rng() % 100000));
+            it = s.challenges.end() - 1;
+        }
+        reply = kOob + "getinfo " + it->second;
         return true;
     }
     if (body.compare(0, 13, "infoResponse\n") == 0) {
