@@ -46,6 +46,7 @@ struct ParseCase {
     bool valid, endMark, malformed;
     std::size_t skipped;
     std::size_t cap = kMaxMasterServers;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MasterReplyParsing : public ::testing::TestWithParam<ParseCase> {};
@@ -242,6 +243,7 @@ struct FaultCase {
     sim::SimFaults faults;
     std::vector<std::string> expected; // of the list 127.0.0.2, .3, .4 (port 27500)
     bool answered;
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MasterFaults : public MasterQueryTest, public ::testing::WithParamInterface<FaultCase> {};
