@@ -1,8 +1,9 @@
-// tarvik-cli fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]...
+// tarvik-cli fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]... [--master HOST:PORT]...
 
 #include "cli/cli_command.h"
 #include "data/clan_document.h"
 #include "data/server_list_file.h"
+#include "net/master_query.h"
 #include "net/server_list_fetch.h"
 #include "platform/archive.h"
 
@@ -13,7 +14,10 @@ namespace tarvik::cli {
 
 namespace {
 
-const char* const kUsage = "fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]...";
+const char* const kUsage =
+    "fetch quake|quakeworld|hexen2 --servers FILE.dat [--source ID=URL]... [--master HOST:PORT]...\n"
+    "  Each game takes its servers from masters or the web as the settings say; --source replaces\n"
+    "  one web source's URL (and takes the web), --master asks that master instead (repeatable).";
 
 // The file's lists, all 25 (the spare and "PainKeep Mod" lists too, so that
 // writing back loses nothing), go into the document's category lists.
@@ -42,12 +46,20 @@ int Fetch(const Args& args)
     ListFetchSetup setup;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--servers" || a == "--source") {
+        if (a == "--servers" || a == "--source" || a == "--master") {
             if (i + 1 >= args.size())
                 return UsageError("fetch", a + " needs a value");
             const std::string& value = args[++i];
             if (a == "--servers") {
                 servers = value;
+                continue;
+            }
+            if (a == "--master") {
+                std::string host;
+                std::uint16_t port = 0;
+                if (!SplitMasterAddress(value, MasterKind::QuakeWorld, host, port))
+                    return UsageError("fetch", "--master wants HOST:PORT");
+                setup.masters.push_back(value);
                 continue;
             }
             const auto eq = value.find('=');
@@ -95,7 +107,7 @@ int Fetch(const Args& args)
     return 0;
 }
 
-CliCommand reg("fetch", kUsage, "Fetch a game's server lists from the web into a server-list file", Fetch);
+CliCommand reg("fetch", kUsage, "Fetch a game's server lists (masters or web) into a server-list file", Fetch);
 
 } // namespace
 } // namespace tarvik::cli

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 namespace tarvik::cli {
 
@@ -18,7 +19,8 @@ namespace {
 
 const char* const kUsage =
     "query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [-v] SERVER...\n"
-    "  SERVER is host, host:port or @FILE (one server per line; blank lines and # comments skipped).\n"
+    "  SERVER is host, host:port or @FILE (one server per line; blank lines and # comments skipped;\n"
+    "  @- reads them from standard input).\n"
     "  --kind auto (default) tries Quake, QuakeWorld, then Hexen II until one does not time out;\n"
     "  --kind any asks all three at once and keeps the same answer. --max-open N: servers in\n"
     "  flight at once (default 20). -v lists each server's players and rules.";
@@ -41,11 +43,16 @@ std::string Trim(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// "-" is standard input.
 bool ReadServerFile(const std::string& path, std::vector<std::string>& out)
 {
-    std::ifstream in(path);
-    if (!in)
-        return false;
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path);
+        if (!file)
+            return false;
+    }
+    std::istream& in = path == "-" ? std::cin : file;
     std::string line;
     while (std::getline(in, line)) {
         line = Trim(line);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace tarvik::cli {
 
@@ -64,8 +65,14 @@ static void PrintHelp()
                 "Tarvik's command-line companion: clan files, server lists, HTML pages,\n"
                 "server queries and the internet services, for scripts and tests.\n\n"
                 "commands:\n");
+    // One aligned line per command: the usage's first line (the rest is for
+    // COMMAND --help), the summaries in one column.
+    auto firstLine = [](const std::string& usage) { return usage.substr(0, usage.find('\n')); };
+    std::size_t width = 0;
     for (const auto& c : commands)
-        std::printf("  %-60s %s\n", c.usage.c_str(), c.summary.c_str());
+        width = std::max(width, firstLine(c.usage).size());
+    for (const auto& c : commands)
+        std::printf("  %-*s  %s\n", int(width), firstLine(c.usage).c_str(), c.summary.c_str());
     std::printf("\nExit status: 0 success, 1 failure, 2 usage error.\n"
                 "tarvik-cli COMMAND --help prints one command's usage.\n");
 }

@@ -210,7 +210,8 @@ bool QCyberServerList::Download(const std::string& url, std::size_t minimumLengt
 }
 
 bool QCyberServerList::FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
-                                    const std::string& status, bool statusFirst, bool removeDuplicates)
+                                    const std::string& status, bool statusFirst, bool removeDuplicates,
+                                    bool skipMasterPort)
 {
     m_strPage.clear();
     m_nFinalStep = int(m_entries.size());
@@ -226,7 +227,7 @@ bool QCyberServerList::FillCategory(int categoryId, const std::function<void(con
             ShowStatus(status);
         ClanServer server;
         make(entry, server);
-        if (server.m_strPort == "27000")
+        if (skipMasterPort && server.m_strPort == "27000")
             continue; // a master server, not a game server
         list.AddServer(server);
         if (!statusFirst)
@@ -292,6 +293,34 @@ bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
                 ParseListLine(entry, server);
         },
         "", false, true);
+}
+
+bool QCyberServerList::FetchMasterList(int categoryId, const std::vector<std::string>& masters,
+                                       const MasterQueryOptions& options)
+{
+    WaitCursor wait;
+    ShowStatus("Asking the master servers");
+    m_masterResult = masters.empty() ? MasterQueryResult{} : QueryMasters(masters, options);
+    ClearStatus();
+    CTarvikDoc* doc = Document();
+    if (m_masterResult.servers.empty()) {
+        std::string text;
+        if (masters.empty())
+            text = "Tarvik has no master servers to ask for this game's servers (see the settings).";
+        else if (!m_masterResult.AnyAnswered())
+            text = "Tarvik got no answer from the master servers: " + m_masterResult.SilentMastersText() + ".";
+        else
+            text = "The master servers listed no servers.";
+        UI().MessageBox(text + " The server list was left as it was.", "Tarvik", MB_OK);
+        return false;
+    }
+    if (!doc)
+        return false;
+    m_entries.clear();
+    m_entries.reserve(m_masterResult.servers.size());
+    for (const auto& s : m_masterResult.servers)
+        m_entries.push_back(EntryText(s.entry));
+    return FillCategory(categoryId, FromHostPort, CategoryText(categoryId), true, false, false);
 }
 
 } // namespace tarvik

@@ -4,6 +4,7 @@
 // entries with one of the small parsers below and adds one server per entry.
 
 #include "net/cyber_prog.h"
+#include "net/master_query.h"
 
 #include <cstddef>
 #include <functional>
@@ -34,6 +35,12 @@ public:
     bool FetchQuakeWorldList(int categoryId, std::string url);
     bool FetchHexenList(int categoryId, std::string url);
     bool FetchQuakeList(int categoryId, std::string url);
+    // Asks the masters and, when they listed any server, replaces the
+    // category's list with those servers (address and port set, the record
+    // defaults otherwise). When none did: a message box naming the masters
+    // and why, the list untouched, false. m_masterResult keeps the answer.
+    bool FetchMasterList(int categoryId, const std::vector<std::string>& masters, const MasterQueryOptions& options);
+    MasterQueryResult m_masterResult;
 
     // Reads the next token of the text being scanned into m_strToken and
     // m_nTokenKind. A run longer than 1023 characters is cut to its start
@@ -73,7 +80,8 @@ private:
     // (master servers on port 27000 left out), one progress step each,
     // showing status before each entry (statusFirst) or after each added one.
     bool FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
-                      const std::string& status, bool statusFirst, bool removeDuplicates);
+                      const std::string& status, bool statusFirst, bool removeDuplicates,
+                      bool skipMasterPort = true);
     // Steps 1 to 5 of every fetch: download into m_strPage and test it.
     bool Download(const std::string& url, std::size_t minimumLength, const char* failureText);
     void ParseAttributeValues(const std::string& attribute, std::size_t skip, const std::string& terminator,

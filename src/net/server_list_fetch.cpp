@@ -3,6 +3,7 @@
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "net/cyber_server_list.h"
+#include "net/master_query.h"
 #include "platform/settings_store.h"
 
 #include <chrono>
@@ -106,7 +107,81 @@ ListFetchOutcome RunSequence(CTarvikDoc& doc, const ListFetchSetup& setup, std::
     return outcome;
 }
 
+const char* SourceKey(ListGame game)
+{
+    switch (game) {
+    case ListGame::Quake: return "QuakeListSource";
+    case ListGame::QuakeWorld: return "QuakeWorldListSource";
+    case ListGame::HexenII: return "HexenIIListSource";
+    }
+    return "";
+}
+
+ListFetchOutcome RunMasterSequence(CTarvikDoc& doc, const ListFetchSetup& setup, ListGame game)
+{
+    ListFetchOutcome outcome;
+    FetchingFlag flag(doc);
+    if (!flag.Owned())
+        return outcome;
+    outcome.ran = true;
+    // "Capture the Flag" is classified from the Quake list as it stood
+    // before that list is fetched again, as with the web source.
+    if (game == ListGame::Quake)
+        doc.ClassifyCtf();
+    outcome.tried = 1;
+    outcome.succeeded = FetchFromMasters(doc, game, setup) ? 1 : 0;
+    return outcome;
+}
+
 } // namespace
+
+bool UsesMasters(ListGame game, const ListFetchSetup& setup)
+{
+    if (!setup.masters.empty())
+        return true;
+    if (!setup.sourceUrls.empty())
+        return false;
+    const std::string fallback = game == ListGame::HexenII ? "web" : "masters";
+    return EqualNoCase(Trimmed(SettingsStore::GetString("Internet", SourceKey(game), fallback)), "masters");
+}
+
+std::vector<std::string> MastersOfGame(ListGame game, const ListFetchSetup& setup)
+{
+    if (!setup.masters.empty())
+        return setup.masters;
+    switch (game) {
+    case ListGame::Quake:
+        return SplitMasterList(SettingsStore::GetString("Internet", "QuakeMasters", kDefaultQuakeMasters));
+    case ListGame::QuakeWorld:
+        return SplitMasterList(SettingsStore::GetString("Internet", "QuakeWorldMasters", kDefaultQuakeWorldMasters));
+    case ListGame::HexenII: return SplitMasterList(SettingsStore::GetString("Internet", "HexenIIMasters", ""));
+    }
+    return {};
+}
+
+int MasterCategoryOfGame(ListGame game)
+{
+    switch (game) {
+    case ListGame::Quake: return IDS_QUAKE_SERVERS;
+    case ListGame::QuakeWorld: return IDS_QW_LIMBO;
+    case ListGame::HexenII: return IDS_HEXEN2_LIMBO;
+    }
+    return 0;
+}
+
+bool FetchFromMasters(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup)
+{
+    MasterQueryOptions options;
+    options.kind = game == ListGame::Quake ? MasterKind::DarkPlaces : MasterKind::QuakeWorld;
+    options.timeoutMs = setup.masterTimeoutMs > 0
+                            ? setup.masterTimeoutMs
+                            : SettingsStore::GetInt("Internet", "MasterTimeout", kDefaultMasterTimeoutMs);
+    if (options.timeoutMs < 100 || options.timeoutMs > 60000)
+        options.timeoutMs = kDefaultMasterTimeoutMs;
+    QCyberServerList fetcher;
+    fetcher.m_pDocument = &doc;
+    return fetcher.FetchMasterList(MasterCategoryOfGame(game), MastersOfGame(game, setup), options);
+}
 
 std::string ListSourceUrl(int sourceId, const ListFetchSetup& setup)
 {
@@ -152,6 +227,12 @@ bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup)
 
 ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
 {
+    if (UsesMasters(ListGame::Quake, setup)) {
+        ListFetchOutcome outcome = RunMasterSequence(doc, setup, ListGame::Quake);
+        if (outcome.ran)
+            doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &doc);
+        return outcome;
+    }
     // "Capture the Flag" is classified from the Quake list as it stood before
     // that list is fetched again.
     ListFetchOutcome outcome = RunSequence(
@@ -163,6 +244,8 @@ ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setu
 
 ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
 {
+    if (UsesMasters(ListGame::QuakeWorld, setup))
+        return RunMasterSequence(doc, setup, ListGame::QuakeWorld);
     return RunSequence(doc, setup, {IDS_QW_LIMBO, IDS_QW_DEATHMATCH, IDS_QW_CTF, IDS_TEAM_FORTRESS, IDS_OTHER_MOD},
                        setup.quakeWorldPauseMs);
 }
@@ -174,7 +257,9 @@ int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
     FetchingFlag flag(*doc);
     if (!flag.Owned())
         return 1;
-    if (!FetchCategory(*doc, IDS_HEXEN2_LIMBO, setup))
+    const bool fetched = UsesMasters(ListGame::HexenII, setup) ? FetchFromMasters(*doc, ListGame::HexenII, setup)
+                                                                 : FetchCategory(*doc, IDS_HEXEN2_LIMBO, setup);
+    if (!fetched)
         return 1;
     Pause(setup.hexenPauseMs);
     flag.Clear();

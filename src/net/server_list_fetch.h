@@ -8,10 +8,26 @@
 //   QuakeListHost       default quake.tarvik.org   source 62002
 //   QuakeWorldListHost  default qw.tarvik.org      sources 62003-62007
 // A host may carry ":port".
+//
+// Each game takes its servers either from master servers or from the web
+// sources above (section "Internet"):
+//   QuakeWorldListSource  "masters" (default) or "web"
+//   QuakeListSource       "masters" (default) or "web"
+//   HexenIIListSource     "web" (default) or "masters"
+//   QuakeWorldMasters     QuakeWorld masters, host:port entries separated by
+//                         blanks (default kDefaultQuakeWorldMasters)
+//   QuakeMasters          DarkPlaces-protocol masters (default kDefaultQuakeMasters)
+//   HexenIIMasters        Hexen II masters, asked with the QuakeWorld request
+//                         (default none)
+//   MasterTimeout         ms a master has to answer (default 3000)
+// From masters, the game's whole list goes to one category: QuakeWorld
+// "Limbo" (61451), Quake "Quake Servers" (61448, from which "Capture the
+// Flag" is rebuilt as with the web source), Hexen II "Limbo" (61453).
 
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tarvik {
 
@@ -31,9 +47,21 @@ enum ListSourceId : int {
     IDS_SRC_LST_AUSTRALIA = 62012,
 };
 
+inline constexpr const char* kDefaultQuakeWorldMasters =
+    "master.quakeworld.nu:27000 master.quakeservers.net:27000 qwmaster.ocrana.de:27000 qwmaster.fodquake.net:27000";
+inline constexpr const char* kDefaultQuakeMasters = "dpmaster.deathmask.net:27950";
+
+enum class ListGame { Quake, QuakeWorld, HexenII };
+
 struct ListFetchSetup {
-    // Replaces the URL of a source id for this run (tests, tarvik-cli --source).
+    // Replaces the URL of a source id for this run (tests, tarvik-cli
+    // --source). A run with replaced URLs takes the web sources.
     std::map<int, std::string> sourceUrls;
+    // Masters for this run (tarvik-cli --master): the run takes the game's
+    // servers from these instead of the settings' source.
+    std::vector<std::string> masters;
+    // The masters' time-out for this run; 0: the MasterTimeout setting.
+    int masterTimeoutMs = 0;
     // Pause after each QuakeWorld category, in ms; lets busy list services breathe.
     int quakeWorldPauseMs = 1000;
     // Pause before the Hexen II worker reports its list.
@@ -45,6 +73,17 @@ struct ListFetchSetup {
 std::string ListSourceUrl(int sourceId, const ListFetchSetup& setup = {});
 // The source that fills a category, or 0 for none.
 int ListSourceOfCategory(int categoryId);
+
+// Whether a run for game takes its servers from masters: masters given in
+// setup, else web URLs given in setup, else the game's source setting.
+bool UsesMasters(ListGame game, const ListFetchSetup& setup = {});
+// The masters a run asks: setup's, else the game's setting.
+std::vector<std::string> MastersOfGame(ListGame game, const ListFetchSetup& setup = {});
+// The category a game's master list fills.
+int MasterCategoryOfGame(ListGame game);
+// Fills the game's master category from its masters. Nothing received:
+// the category keeps what it had and the user is told; false.
+bool FetchFromMasters(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup = {});
 
 // Fills one category of doc from its source. The Quake "Capture the Flag"
 // category is rebuilt from "Quake Servers" instead. false for a failed
@@ -58,7 +97,9 @@ struct ListFetchOutcome {
 };
 
 // The command sequences. Each sets doc.m_bFetching while it runs and does
-// nothing when it is already set. The Quake sequence tells the views about
+// nothing when it is already set. Each follows the game's source (see
+// UsesMasters): from masters, the Quake sequence rebuilds "Capture the Flag"
+// and fills "Quake Servers", the QuakeWorld sequence fills "Limbo" only. The Quake sequence tells the views about
 // category 61456 at the end; the QuakeWorld one tells them nothing.
 ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});
 ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});

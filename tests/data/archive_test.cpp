@@ -25,6 +25,8 @@ struct PrefixCase {
     const char* prefix; // hex of the bytes before the text
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << "length " << c.length; }
+
 class TextPrefix : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(TextPrefix, StoresLengthPrefixAndReadsBack)

@@ -35,6 +35,8 @@ struct ScriptCase {
     std::string bytes;
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.label; }
+
 class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptBytes, MatchExactly)

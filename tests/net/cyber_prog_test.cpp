@@ -16,6 +16,8 @@ struct ErrorTextCase {
     const char* text;
 };
 
+void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << "error " << c.code; }
+
 class ErrorTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
 
 TEST_P(ErrorTextTest, WithAndWithoutBuffer)

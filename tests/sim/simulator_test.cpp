@@ -62,6 +62,9 @@ struct ReplyCase {
     std::vector<std::string> replies;
 };
 
+// Names the case in test listings and failures.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
+
 class Replies : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Replies, AreByteExact) {
@@ -261,6 +264,58 @@ TEST(Simulator, LossIsSeededAndRepeatable) {
     EXPECT_EQ(first, AnsweredUnderLoss(7));
     EXPECT_GT(first.size(), 5u);
     EXPECT_LT(first.size(), 35u);
+}
+
+} // namespace
+} // namespace tarvik::sim
+
+namespace tarvik::sim {
+namespace {
+
+// Master replies byte for byte: the entries split over datagrams, the end
+// mark only in the last DarkPlaces datagram, nothing for other requests.
+TEST(SimulatedMasters, RepliesAreByteExact) {
+    SimServerConfig qw;
+    qw.kind = SimKind::QuakeWorldMaster;
+    qw.perDatagram = 1;
+    const std::vector<std::string> listed = {"127.0.0.2:27500", "10.1.2.3:26000", "not an address"};
+    const std::string a = "\x7F\x00\x00\x02\x6B\x6C"s, b = "\x0A\x01\x02\x03\x65\x90"s;
+    EXPECT_EQ(BuildMasterReplies(qw, "c\n", listed),
+              (std::vector<std::string>{"\xFF\xFF\xFF\xFF" "d\n"s + a, "\xFF\xFF\xFF\xFF" "d\n"s + b}));
+    EXPECT_TRUE(BuildMasterReplies(qw, "\xFF\xFF\xFF\xFFstatus\n"s, listed).empty());
+
+    SimServerConfig dp = qw;
+    dp.kind = SimKind::DarkPlacesMaster;
+    const std::string query = "\xFF\xFF\xFF\xFFgetservers DarkPlaces-Quake 3 empty full"s;
+    const std::string head = "\xFF\xFF\xFF\xFFgetserversResponse"s;
+    EXPECT_EQ(BuildMasterReplies(dp, query, listed),
+              (std::vector<std::string>{head + "\\" + a, head + "\\" + b + "\\EOT\0\0\0"s}));
+    EXPECT_EQ(BuildMasterReplies(dp, query, {}), std::vector<std::string>{head + "\\EOT\0\0\0"s});
+    EXPECT_TRUE(BuildMasterReplies(dp, "c\n", listed).empty());
+
+    dp.faults.truncate = true;
+    EXPECT_EQ(BuildMasterReplies(dp, query, listed).back(), head + "\\" + b.substr(0, 3));
+    dp.faults.truncate = false;
+    dp.faults.silent = true;
+    EXPECT_TRUE(BuildMasterReplies(dp, query, listed).empty());
+}
+
+TEST(SimulatedMasters, ConfigurationKeys) {
+    std::vector<SimServerConfig> out;
+    std::string error;
+    ASSERT_TRUE(ParseConfig(R"({"servers": [{"kind": "dpmaster", "list": ["1.2.3.4:5"], "listOwn": false,
+        "perDatagram": 3, "faults": {"garbage": true, "endless": true, "silent": true, "otherSource": true}}]})",
+                            out, error))
+        << error;
+    EXPECT_EQ(out[0].kind, SimKind::DarkPlacesMaster);
+    EXPECT_EQ(out[0].list, std::vector<std::string>{"1.2.3.4:5"});
+    EXPECT_FALSE(out[0].listOwn);
+    EXPECT_EQ(out[0].perDatagram, 3);
+    EXPECT_TRUE(out[0].faults.garbage && out[0].faults.endless && out[0].faults.silent && out[0].faults.otherSource);
+    for (const char* bad : {R"({"servers": [{"kind": "qwmaster", "list": ["1.2.3:5"]}]})",
+                            R"({"servers": [{"kind": "qwmaster", "list": ["1.2.3.4:70000"]}]})",
+                            R"({"servers": [{"kind": "qwmaster", "perDatagram": 0}]})"})
+        EXPECT_FALSE(ParseConfig(bad, out, error)) << bad;
 }
 
 } // namespace

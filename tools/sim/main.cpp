@@ -22,9 +22,10 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-sim [--seconds N] [--json] CONFIG.json\n"
-    "Serves the simulated Quake, QuakeWorld and Hexen II servers of CONFIG.json\n"
-    "on 127.0.0.1 and prints one line \"KIND PORT\" per server (--json: one JSON\n"
-    "line). Runs until SIGINT or SIGTERM, or for N seconds.\n";
+    "Serves the simulated Quake, QuakeWorld and Hexen II servers (and master\n"
+    "servers) of CONFIG.json on 127.0.0.1 and prints one line \"KIND PORT\" per\n"
+    "server (--json: one JSON line). Runs until SIGINT or SIGTERM, or for N\n"
+    "seconds.\n";
 
 int Usage(const char* reason) {
     std::fprintf(stderr, "tarvik-sim: %s\n%s", reason, kUsage);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <queue>
@@ -140,7 +141,8 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error) {
     }
     const QJsonObject o = v.toObject();
     if (!OnlyKeys(o, {"kind", "port", "name", "map", "maxPlayers", "playerCount", "address",
-                      "players", "rules", "delayMs", "lossRate", "seed", "faults"},
+                      "players", "rules", "delayMs", "lossRate", "seed", "faults", "list", "listOwn",
+                      "perDatagram"},
                   "a server", error))
         return false;
     std::string kind = "quake";
@@ -149,9 +151,33 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error) {
     else if (kind == "quakeworld") s.kind = SimKind::QuakeWorld;
     else if (kind == "hexen2") s.kind = SimKind::Hexen2;
     else if (kind == "silent") s.kind = SimKind::Silent;
+    else if (kind == "qwmaster") s.kind = SimKind::QuakeWorldMaster;
+    else if (kind == "dpmaster") s.kind = SimKind::DarkPlacesMaster;
     else {
-        error = "unknown kind \"" + kind + "\" (quake, quakeworld, hexen2 or silent)";
+        error = "unknown kind \"" + kind + "\" (quake, quakeworld, hexen2, silent, qwmaster or dpmaster)";
         return false;
+    }
+    if (!BoolField(o, "listOwn", s.listOwn, error) || !IntField(o, "perDatagram", 1, 5000, s.perDatagram, error))
+        return false;
+    if (o.contains("list")) {
+        if (!o.value("list").isArray()) {
+            error = "\"list\" must be an array of \"a.b.c.d:port\" texts";
+            return false;
+        }
+        for (const QJsonValue& v : o.value("list").toArray()) {
+            std::string entry;
+            in_addr a{};
+            if (!Latin1(v, "list", entry, error)) return false;
+            const auto colon = entry.rfind(':');
+            const std::string port = colon == std::string::npos ? "" : entry.substr(colon + 1);
+            if (colon == std::string::npos || ::inet_pton(AF_INET, entry.substr(0, colon).c_str(), &a) != 1 ||
+                port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                std::stol(port) > 65535) {
+                error = "\"list\" entry \"" + entry + "\" is not a.b.c.d:port";
+                return false;
+            }
+            s.list.push_back(std::move(entry));
+        }
     }
     if (!IntField(o, "port", 0, 65535, s.port, error) || !TextField(o, "name", s.name, error) ||
         !TextField(o, "map", s.map, error) || !IntField(o, "maxPlayers", 0, 255, s.maxPlayers, error) ||
@@ -204,7 +230,8 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error) {
             return false;
         }
         const QJsonObject f = o.value("faults").toObject();
-        if (!OnlyKeys(f, {"closed", "wrongLength", "truncate", "duplicate", "oddHeader", "badPlayerLine"},
+        if (!OnlyKeys(f, {"closed", "wrongLength", "truncate", "duplicate", "oddHeader", "badPlayerLine",
+                          "garbage", "silent", "endless", "otherSource"},
                       "\"faults\"", error))
             return false;
         if (!BoolField(f, "closed", s.faults.closed, error) ||
@@ -212,7 +239,10 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error) {
             !BoolField(f, "truncate", s.faults.truncate, error) ||
             !BoolField(f, "duplicate", s.faults.duplicate, error) ||
             !BoolField(f, "oddHeader", s.faults.oddHeader, error) ||
-            !BoolField(f, "badPlayerLine", s.faults.badPlayerLine, error))
+            !BoolField(f, "badPlayerLine", s.faults.badPlayerLine, error) ||
+            !BoolField(f, "garbage", s.faults.garbage, error) || !BoolField(f, "silent", s.faults.silent, error) ||
+            !BoolField(f, "endless", s.faults.endless, error) ||
+            !BoolField(f, "otherSource", s.faults.otherSource, error))
             return false;
     }
     return true;
@@ -339,21 +369,183 @@ std::string QuakeWorldReply(const SimServerConfig& s, const std::string& req) {
     return r;
 }
 
+// ---- masters ---------------------------------------------------------------
+
+const std::string kOob("\xFF\xFF\xFF\xFF", 4);
+const std::string kDpReply = kOob + "getserversResponse";
+
+bool ParseEntry(const std::string& text, std::string& six) {
+    const auto colon = text.rfind(':');
+    in_addr a{};
+    if (colon == std::string::npos || ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &a) != 1) return false;
+    const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
+    if (port < 0 || port > 65535) return false;
+    six.assign(reinterpret_cast<const char*>(&a.s_addr), 4);
+    six.push_back(static_cast<char>((port >> 8) & 0xFF));
+    six.push_back(static_cast<char>(port & 0xFF));
+    return true;
+}
+
+std::string SixBytes(std::uint32_t hostOrderAddress, std::uint16_t port) {
+    std::string six;
+    for (int shift = 24; shift >= 0; shift -= 8) six.push_back(static_cast<char>((hostOrderAddress >> shift) & 0xFF));
+    six.push_back(static_cast<char>(port >> 8));
+    six.push_back(static_cast<char>(port & 0xFF));
+    return six;
+}
+
+// The words of a DarkPlaces query: "getservers", game (may be absent), protocol.
+bool DarkPlacesQuery(const std::string& request, std::string& game, int& protocol) {
+    const std::string name = kOob + "getservers ";
+    if (request.compare(0, name.size(), name) != 0) return false;
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = name.size(); i <= request.size(); ++i) {
+        const char c = i < request.size() ? request[i] : ' ';
+        if (c == ' ' || c == '\n' || c == '\0') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    game.clear();
+    protocol = -1;
+    if (words.empty()) return true;
+    const bool firstIsNumber = words[0].find_first_not_of("0123456789") == std::string::npos;
+    if (!firstIsNumber) game = words[0];
+    const std::string& number = firstIsNumber ? words[0] : (words.size() > 1 ? words[1] : std::string());
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos && number.size() < 9)
+        protocol = std::stoi(number);
+    return true;
+}
+
+bool QuakeWorldQuery(const std::string& request) {
+    return !request.empty() && request[0] == 'c' && (request.size() == 1 || request[1] == '\n' || request[1] == '\0');
+}
+
+// One reply datagram of a master with the given 6-byte entries.
+std::string MasterDatagram(SimKind kind, const std::vector<std::string>& entries, bool last) {
+    std::string d = kind == SimKind::QuakeWorldMaster ? kOob + "d\n" : kDpReply;
+    for (const std::string& e : entries) {
+        if (kind == SimKind::DarkPlacesMaster) d.push_back('\\');
+        d += e;
+    }
+    if (kind == SimKind::DarkPlacesMaster && last) d += std::string("\\EOT\0\0\0", 7);
+    return d;
+}
+
 struct Pending {
     Clock::time_point due;
     std::uint64_t order;
     std::size_t server;
     sockaddr_in to;
     std::string bytes;
+    std::uint32_t streamLeft = 0; // endless master: datagrams still to come
     bool operator>(const Pending& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
+
+struct LearnedServer {
+    sockaddr_in address{};
+    std::string game;  // DarkPlaces: from the info string
+    int protocol = -1; // DarkPlaces: from the info string
+};
+
+// At most this many servers learned by one master.
+constexpr std::size_t kMaxLearned = 10000;
 
 struct Server {
     SimServerConfig config;
     int fd = -1;
+    int replyFd = -1; // otherSource fault: replies leave from here
     std::uint16_t port = 0;
     std::mt19937 rng;
+    std::vector<LearnedServer> learned;
+    std::vector<std::pair<sockaddr_in, std::string>> challenges; // DarkPlaces: sent, not yet answered
+    std::uint32_t nextChallenge = 1;
+    std::uint32_t nextEndless = 0; // endless fault: next made-up address
 };
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+std::string AddressText(const sockaddr_in& a) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+// The value of key in a "\key\value\..." info string, or "" when absent.
+std::string InfoValue(const std::string& info, const std::string& key) {
+    std::size_t at = 0;
+    while (at < info.size()) {
+        if (info[at] == '\\') ++at;
+        const std::size_t keyEnd = info.find('\\', at);
+        if (keyEnd == std::string::npos) return {};
+        const std::size_t valueEnd = std::min(info.find('\\', keyEnd + 1), info.size());
+        if (info.compare(at, keyEnd - at, key) == 0) return info.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+        at = valueEnd;
+    }
+    return {};
+}
+
+void Learn(Server& s, const sockaddr_in& from, const std::string& game, int protocol) {
+    for (LearnedServer& l : s.learned)
+        if (SameAddress(l.address, from)) {
+            l.game = game;
+            l.protocol = protocol;
+            return;
+        }
+    if (s.learned.size() < kMaxLearned) s.learned.push_back({from, game, protocol});
+}
+
+// A heartbeat or info reply sent to a master: learns from it, and returns
+// the datagram to send back (a DarkPlaces challenge), if any. true when the
+// request was one of these.
+bool Heartbeat(Server& s, const sockaddr_in& from, const std::string& request, std::string& reply) {
+    std::string body = request.compare(0, 4, kOob) == 0 ? request.substr(4) : request;
+    if (s.config.kind == SimKind::QuakeWorldMaster) {
+        if (body.size() >= 2 && body[0] == 'a' && body[1] == '\n') {
+            Learn(s, from, "", -1);
+            return true;
+        }
+        if (body.size() >= 2 && body[0] == 'C' && body[1] == '\n') {
+            std::erase_if(s.learned, [&](const LearnedServer& l) { return SameAddress(l.address, from); });
+            return true;
+        }
+        return false;
+    }
+    if (body.compare(0, 10, "heartbeat ") == 0) {
+        // A server may send several heartbeats at once (one per master
+        // setting that names us) and answer only one challenge: repeat the
+        // one still waiting for its answer.
+        auto it = std::find_if(s.challenges.begin(), s.challenges.end(),
+                               [&](const auto& c) { return SameAddress(c.first, from); });
+        if (it == s.challenges.end()) {
+            if (s.challenges.size() >= kMaxLearned) return true;
+            s.challenges.emplace_back(from, "tk" + std::to_string(s.nextChallenge++) + "x" +
+                                                std::to_string(s.rng() % 100000));
+            it = s.challenges.end() - 1;
+        }
+        reply = kOob + "getinfo " + it->second;
+        return true;
+    }
+    if (body.compare(0, 13, "infoResponse\n") == 0) {
+        const std::string info = body.substr(13);
+        auto it = std::find_if(s.challenges.begin(), s.challenges.end(),
+                               [&](const auto& c) { return SameAddress(c.first, from); });
+        if (it != s.challenges.end() && InfoValue(info, "challenge") == it->second) {
+            const std::string protocol = InfoValue(info, "protocol");
+            const bool number = !protocol.empty() && protocol.size() < 9 &&
+                                protocol.find_first_not_of("0123456789") == std::string::npos;
+            Learn(s, from, InfoValue(info, "gamename"), number ? std::stoi(protocol) : -1);
+            s.challenges.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
 
 void RaiseFileLimit() {
     rlimit lim{};
@@ -387,12 +579,57 @@ int BindLoopback(std::uint16_t wanted, std::uint16_t& bound, std::string& error)
 
 } // namespace
 
+std::vector<std::string> BuildMasterReplies(const SimServerConfig& master, const std::string& request,
+                                            const std::vector<std::string>& listed) {
+    if (master.faults.silent || master.faults.closed || !IsMaster(master.kind)) return {};
+    std::string game;
+    int protocol = -1;
+    if (master.kind == SimKind::QuakeWorldMaster ? !QuakeWorldQuery(request)
+                                                 : !DarkPlacesQuery(request, game, protocol))
+        return {};
+    std::vector<std::string> entries;
+    for (const std::string& text : listed) {
+        std::string six;
+        if (ParseEntry(text, six)) entries.push_back(std::move(six));
+    }
+    if (master.faults.garbage) {
+        // Unusable entries among the good ones: port 0, address 0.0.0.0.
+        const std::vector<std::string> bad = {SixBytes(0x0A000063, 0), SixBytes(0, 27500)};
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(1, entries.size())),
+                       bad.begin(), bad.end());
+    }
+    const std::size_t per = static_cast<std::size_t>(std::max(1, master.perDatagram));
+    std::vector<std::string> datagrams;
+    if (master.faults.garbage) datagrams.push_back(kOob + "x\x01\x02 not a master reply");
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(per, entries.size() - at);
+        const bool last = at + n >= entries.size();
+        datagrams.push_back(MasterDatagram(master.kind, {entries.begin() + static_cast<std::ptrdiff_t>(at),
+                                                         entries.begin() + static_cast<std::ptrdiff_t>(at + n)},
+                                           last && !master.faults.truncate));
+        at += n;
+    } while (at < entries.size());
+    // Cut inside the last entry (nothing to cut in a reply without entries).
+    const std::size_t header = master.kind == SimKind::QuakeWorldMaster ? 6 : kDpReply.size();
+    if (master.faults.truncate && datagrams.back().size() > header + 3)
+        datagrams.back().resize(datagrams.back().size() - 3);
+    if (master.faults.duplicate) {
+        std::vector<std::string> twice;
+        for (const std::string& d : datagrams) twice.insert(twice.end(), {d, d});
+        datagrams = std::move(twice);
+    }
+    return datagrams;
+}
+
 const char* KindName(SimKind kind) {
     switch (kind) {
     case SimKind::Quake: return "quake";
     case SimKind::QuakeWorld: return "quakeworld";
     case SimKind::Hexen2: return "hexen2";
     case SimKind::Silent: return "silent";
+    case SimKind::QuakeWorldMaster: return "qwmaster";
+    case SimKind::DarkPlacesMaster: return "dpmaster";
     }
     return "silent";
 }
@@ -429,7 +666,9 @@ std::vector<std::string> BuildReplies(const SimServerConfig& server, const std::
     case SimKind::Quake:
     case SimKind::Hexen2: reply = NetQuakeReply(server, request); break;
     case SimKind::QuakeWorld: reply = QuakeWorldReply(server, request); break;
-    case SimKind::Silent: break;
+    case SimKind::Silent:
+    case SimKind::QuakeWorldMaster:
+    case SimKind::DarkPlacesMaster: break;
     }
     if (reply.empty()) return {};
     if (server.faults.duplicate) return {reply, reply};
@@ -450,8 +689,10 @@ struct Simulator::Impl {
 };
 
 void Simulator::Impl::CloseAll() {
-    for (Server& s : servers)
+    for (Server& s : servers) {
         if (s.fd >= 0) ::close(s.fd), s.fd = -1;
+        if (s.replyFd >= 0) ::close(s.replyFd), s.replyFd = -1;
+    }
     for (int& fd : wake)
         if (fd >= 0) ::close(fd), fd = -1;
 }
@@ -471,8 +712,33 @@ void Simulator::Impl::Run() {
     char buf[kMaxDatagram + 1];
 
     auto send = [&](const Pending& p) {
-        ::sendto(servers[p.server].fd, p.bytes.data(), p.bytes.size(), MSG_DONTWAIT,
+        const Server& s = servers[p.server];
+        ::sendto(s.replyFd >= 0 ? s.replyFd : s.fd, p.bytes.data(), p.bytes.size(), MSG_DONTWAIT,
                  reinterpret_cast<const sockaddr*>(&p.to), sizeof p.to);
+    };
+    // The next datagram of an endless stream: new made-up servers, no end mark.
+    auto endlessDatagram = [&](Server& s) {
+        std::vector<std::string> entries;
+        for (int i = 0; i < std::max(1, s.config.perDatagram); ++i)
+            entries.push_back(SixBytes(0x7F000000u + (++s.nextEndless & 0xFFFFFF), 27500));
+        return MasterDatagram(s.config.kind, entries, false);
+    };
+    // What a master lists: its own simulator's servers, its list, what it learned.
+    auto listed = [&](const Server& m, const std::string& request) {
+        std::vector<std::string> out;
+        if (m.config.listOwn)
+            for (const Server& other : servers)
+                if (!IsMaster(other.config.kind)) out.push_back("127.0.0.1:" + std::to_string(other.port));
+        out.insert(out.end(), m.config.list.begin(), m.config.list.end());
+        std::string game;
+        int protocol = -1;
+        const bool dp = m.config.kind == SimKind::DarkPlacesMaster && DarkPlacesQuery(request, game, protocol);
+        for (const LearnedServer& l : m.learned) {
+            if (dp && !game.empty() && !l.game.empty() && l.game != game) continue;
+            if (dp && protocol >= 0 && l.protocol >= 0 && l.protocol != protocol) continue;
+            out.push_back(AddressText(l.address));
+        }
+        return out;
     };
 
     while (!stopping.load()) {
@@ -507,7 +773,24 @@ void Simulator::Impl::Run() {
                     // seed loses the same requests on every run.
                     const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(s.rng);
                     if (draw < s.config.lossRate) continue;
-                    for (std::string& reply : BuildReplies(s.config, request)) {
+                    std::vector<std::string> replies;
+                    if (IsMaster(s.config.kind)) {
+                        std::lock_guard lock(mutex); // Learned() reads what heartbeats change
+                        std::string back;
+                        if (Heartbeat(s, from, request, back)) {
+                            if (!back.empty()) replies.push_back(std::move(back));
+                        } else if (s.config.faults.endless && !s.config.faults.silent &&
+                                   !BuildMasterReplies(s.config, request, {}).empty()) {
+                            Pending p{now + std::chrono::milliseconds(s.config.delayMs), order++, owner[i], from,
+                                      endlessDatagram(s), 600000};
+                            if (queue.size() < kMaxQueued) queue.push(std::move(p));
+                        } else {
+                            replies = BuildMasterReplies(s.config, request, listed(s, request));
+                        }
+                    } else {
+                        replies = BuildReplies(s.config, request);
+                    }
+                    for (std::string& reply : replies) {
                         Pending p{now + std::chrono::milliseconds(s.config.delayMs), order++, owner[i], from,
                                   std::move(reply)};
                         if (s.config.delayMs == 0) send(p);
@@ -523,8 +806,16 @@ void Simulator::Impl::Run() {
         }
         const auto now = Clock::now();
         while (!queue.empty() && queue.top().due <= now) {
-            send(queue.top());
+            Pending p = queue.top();
             queue.pop();
+            send(p);
+            if (p.streamLeft > 0) {
+                p.bytes = endlessDatagram(servers[p.server]);
+                p.due = now + std::chrono::milliseconds(1);
+                p.order = order++;
+                --p.streamLeft;
+                queue.push(std::move(p));
+            }
         }
     }
 }
@@ -556,6 +847,16 @@ bool Simulator::Start(const std::vector<SimServerConfig>& servers, std::string& 
             d.CloseAll();
             d.servers.clear();
             return false;
+        }
+        if (IsMaster(config.kind) && config.faults.otherSource) {
+            std::uint16_t ignored = 0;
+            s.replyFd = BindLoopback(0, ignored, error);
+            if (s.replyFd < 0) {
+                ::close(s.fd);
+                d.CloseAll();
+                d.servers.clear();
+                return false;
+            }
         }
         d.servers.push_back(std::move(s));
     }
@@ -589,6 +890,14 @@ std::vector<std::uint16_t> Simulator::Ports() const {
 std::vector<SimRequest> Simulator::Requests() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->requests;
+}
+
+std::vector<std::string> Simulator::Learned(std::size_t server) const {
+    std::lock_guard lock(m_impl->mutex);
+    std::vector<std::string> out;
+    if (server < m_impl->servers.size())
+        for (const LearnedServer& l : m_impl->servers[server].learned) out.push_back(AddressText(l.address));
+    return out;
 }
 
 } // namespace tarvik::sim

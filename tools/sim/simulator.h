@@ -24,6 +24,35 @@
 // unknown name). A QuakeWorld reply carries hostname, map, maxclients, then
 // the rules, then one line per player: id frags minutes ping "name" "skin"
 // top bottom. "playerCount" only concerns the Quake server-info reply.
+//
+// Masters: "kind": "qwmaster" (QuakeWorld) or "dpmaster" (DarkPlaces
+// protocol) makes the entry a master server, with these keys besides "port",
+// "delayMs", "lossRate", "seed" and "faults":
+//   "list": ["10.0.0.1:27500", ...]  servers it lists besides its own,
+//   "listOwn": true    also list every non-master server of this simulator
+//                      (as 127.0.0.1:PORT, in configuration order),
+//   "perDatagram": 200 entries per reply datagram (1-5000); a longer list is
+//                      split over several datagrams.
+// A QuakeWorld master answers "c" with FF FF FF FF 'd' LF and 6-byte
+// entries (address, port in network order). A DarkPlaces master answers
+// FF FF FF FF "getservers GAME PROTOCOL ..." with FF FF FF FF
+// "getserversResponse" and entries of a backslash and 6 bytes, the last
+// datagram ending in a backslash, "EOT" and three zero bytes; it lists a
+// learned server only when its game name and protocol match the request's.
+// Both learn servers from heartbeats, and list them after the others:
+//   QuakeWorld: "a" LF SEQUENCE LF PLAYERS LF (with or without FF FF FF FF)
+//   registers the sender's address and port; "C" LF removes it.
+//   DarkPlaces: FF FF FF FF "heartbeat DarkPlaces" LF is answered with
+//   FF FF FF FF "getinfo CHALLENGE"; the server's FF FF FF FF "infoResponse"
+//   LF reply with that challenge in its info string (the key "challenge",
+//   with "gamename" and "protocol") registers it.
+// Master faults: "truncate" cuts the last datagram inside its last entry (a
+// DarkPlaces reply then has no end mark), "garbage" sends a junk datagram
+// first and mixes entries with port 0 and address 0.0.0.0 into the list,
+// "silent" learns heartbeats but never answers a query, "endless" answers
+// with a stream of new entries (127.x.y.z:27500), one datagram a millisecond with no end mark
+// (for at most ten minutes), "otherSource" sends the replies from another
+// port, and "duplicate" sends every datagram twice.
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +62,9 @@
 
 namespace tarvik::sim {
 
-enum class SimKind { Quake, QuakeWorld, Hexen2, Silent };
+enum class SimKind { Quake, QuakeWorld, Hexen2, Silent, QuakeWorldMaster, DarkPlacesMaster };
+
+inline bool IsMaster(SimKind kind) { return kind == SimKind::QuakeWorldMaster || kind == SimKind::DarkPlacesMaster; }
 
 struct SimPlayer {
     int number = 0;
@@ -56,6 +87,10 @@ struct SimFaults {
     bool duplicate = false;     // every reply is sent twice
     bool oddHeader = false;     // QuakeWorld reply starts FF FF FF FF 'x' instead of 'n'
     bool badPlayerLine = false; // QuakeWorld player line with only three numbers
+    bool garbage = false;       // masters: a junk datagram first, unusable entries mixed in
+    bool silent = false;        // masters: learn heartbeats, answer no query
+    bool endless = false;       // masters: a never-ending stream of new entries
+    bool otherSource = false;   // masters: replies come from another port
 };
 
 struct SimServerConfig {
@@ -72,12 +107,16 @@ struct SimServerConfig {
     double lossRate = 0;  // share of requests dropped (seeded, repeatable)
     unsigned seed = 1;
     SimFaults faults;
+    // Masters only.
+    std::vector<std::string> list; // "a.b.c.d:port" listed besides the own servers
+    bool listOwn = true;
+    int perDatagram = 200;
 };
 
 // Parses the JSON configuration; false with a reason on bad input.
 bool ParseConfig(const std::string& json, std::vector<SimServerConfig>& out, std::string& error);
 
-// "quake", "quakeworld", "hexen2" or "silent".
+// "quake", "quakeworld", "hexen2", "silent", "qwmaster" or "dpmaster".
 const char* KindName(SimKind kind);
 
 // The datagrams a server sends back for one request, before delay and loss:
@@ -86,6 +125,14 @@ const char* KindName(SimKind kind);
 // server only the Hexen II one; the player request for an empty slot gets
 // no answer, as on a real server.
 std::vector<std::string> BuildReplies(const SimServerConfig& server, const std::string& request);
+
+// The datagrams a master sends for one query, listing `listed`
+// ("a.b.c.d:port" texts; unusable ones are left out), with the truncate,
+// garbage and duplicate faults applied; none for a request that is no
+// query of its kind, or with the silent fault. (The endless stream is the
+// simulator's own.)
+std::vector<std::string> BuildMasterReplies(const SimServerConfig& master, const std::string& request,
+                                            const std::vector<std::string>& listed);
 
 // Every request a server received, for tests that check what was sent when.
 struct SimRequest {
@@ -112,6 +159,9 @@ public:
 
     // Requests received so far (thread-safe copy).
     std::vector<SimRequest> Requests() const;
+
+    // The servers a master has learned from heartbeats so far, "a.b.c.d:port".
+    std::vector<std::string> Learned(std::size_t server) const;
 
 private:
     struct Impl;

@@ -1,0 +1,236 @@
+#include "ui/app/artwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <vector>
+
+namespace tarvik::ui {
+
+namespace {
+
+const QColor kPurple(92, 60, 160);
+const QColor kPale(215, 200, 250);
+const QColor kGold(240, 190, 60);
+
+// The emblem: a gold ring with a crosshair and a "T", in a square of size s.
+void DrawEmblem(QPainter& p, const QRectF& r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = r.width();
+    QRadialGradient fill(r.center(), s / 2);
+    fill.setColorAt(0, QColor(120, 90, 200));
+    fill.setColorAt(1, QColor(50, 30, 100));
+    p.setBrush(fill);
+    p.setPen(QPen(kGold, s / 12));
+    p.drawEllipse(r.adjusted(s / 24, s / 24, -s / 24, -s / 24));
+    p.setPen(QPen(kGold.lighter(120), s / 24));
+    p.drawLine(QPointF(r.center().x(), r.top() + s * 0.08), QPointF(r.center().x(), r.top() + s * 0.22));
+    p.drawLine(QPointF(r.center().x(), r.bottom() - s * 0.08), QPointF(r.center().x(), r.bottom() - s * 0.22));
+    p.drawLine(QPointF(r.left() + s * 0.08, r.center().y()), QPointF(r.left() + s * 0.22, r.center().y()));
+    p.drawLine(QPointF(r.right() - s * 0.08, r.center().y()), QPointF(r.right() - s * 0.22, r.center().y()));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(int(s * 0.5));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("T"));
+    p.restore();
+}
+
+QPixmap Blank(int w, int h)
+{
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+QPixmap Dot(const QColor& colour)
+{
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(6, 6), 9);
+    g.setColorAt(0, colour.lighter(160));
+    g.setColorAt(1, colour.darker(120));
+    p.setBrush(g);
+    p.setPen(QPen(colour.darker(170), 1));
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return pm;
+}
+
+QPixmap Person(const QColor& colour, bool star)
+{
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(160), 1));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    QPainterPath body;
+    body.moveTo(2.5, 15);
+    body.cubicTo(2.5, 8, 13.5, 8, 13.5, 15);
+    body.closeSubpath();
+    p.drawPath(body);
+    if (star) {
+        p.setBrush(kGold);
+        p.setPen(QPen(QColor(150, 100, 0), 1));
+        p.drawEllipse(QRectF(10, 0.5, 5.5, 5.5));
+    }
+    return pm;
+}
+
+QPixmap Globe()
+{
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(70, 140, 220));
+    p.setPen(QPen(QColor(20, 60, 120), 1));
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(5, 1.5, 6, 13));
+    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+    return pm;
+}
+
+QPixmap Badge(const QColor& colour, const QString& letter)
+{
+    QPixmap pm = Blank(16, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(QPen(colour.darker(160), 1));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(10);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, letter);
+    return pm;
+}
+
+} // namespace
+
+QIcon AppIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pm = Blank(size, size);
+        QPainter p(&pm);
+        DrawEmblem(p, QRectF(0, 0, size, size));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QIcon TreePicture(int index)
+{
+    switch (index) {
+    case 0: return QIcon(Badge(QColor(120, 120, 120), QStringLiteral("2")));
+    case 1: return QIcon(Badge(QColor(140, 90, 40), QStringLiteral("Q")));
+    case 2: return QIcon(Badge(QColor(110, 60, 160), QStringLiteral("H")));
+    case 3: return QIcon(Badge(QColor(20, 130, 130), QStringLiteral("W")));
+    case 4: return QIcon(Badge(QColor(220, 120, 20), QString(QChar(0x03BB))));
+    case 5: return QIcon(Badge(QColor(190, 40, 40), QStringLiteral("P")));
+    default: return QIcon(Badge(QColor(90, 90, 140), QStringLiteral("*")));
+    }
+}
+
+QIcon RowPicture(int index)
+{
+    switch (index) {
+    case 0: return QIcon(Dot(QColor(110, 130, 220)));
+    case 1: return QIcon(Dot(QColor(210, 40, 40)));
+    case 2: return QIcon(Dot(QColor(40, 170, 60)));
+    case 3: return QIcon(Dot(QColor(235, 170, 30)));
+    case 4: return QIcon(Globe());
+    case 5: return QIcon(Person(QColor(120, 100, 180), false));
+    case 6: return QIcon(Person(QColor(40, 170, 60), true));
+    default: return QIcon(Dot(QColor(160, 160, 160)));
+    }
+}
+
+std::vector<QIcon> RowPictures()
+{
+    std::vector<QIcon> pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.push_back(RowPicture(i));
+    return pictures;
+}
+
+QPixmap SplashPixmap()
+{
+    QPixmap pm(400, 100);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 400, 100);
+    bg.setColorAt(0, QColor(30, 18, 60));
+    bg.setColorAt(1, kPurple);
+    p.fillRect(pm.rect(), bg);
+    DrawEmblem(p, QRectF(14, 10, 80, 80));
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(38);
+    p.setFont(title);
+    p.setPen(kGold);
+    p.drawText(QRectF(110, 12, 280, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvik"));
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(13);
+    p.setFont(sub);
+    p.setPen(kPale);
+    p.drawText(QRectF(112, 58, 280, 34), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Servers, clans and wars\nfor Quake, QuakeWorld and Hexen II"));
+    p.setPen(QPen(kGold, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(1, 1, 398, 98));
+    return pm;
+}
+
+QPixmap AboutPixmap()
+{
+    QPixmap pm(354, 204);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 0, 204);
+    bg.setColorAt(0, QColor(30, 18, 60));
+    bg.setColorAt(1, kPurple);
+    p.fillRect(pm.rect(), bg);
+    DrawEmblem(p, QRectF(127, 14, 100, 100));
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(30);
+    p.setFont(title);
+    p.setPen(kGold);
+    p.drawText(QRectF(0, 120, 354, 40), Qt::AlignCenter, QStringLiteral("Tarvik"));
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(12);
+    p.setFont(sub);
+    p.setPen(kPale);
+    p.drawText(QRectF(0, 160, 354, 30), Qt::AlignCenter, QStringLiteral("Game-server browser and clan manager"));
+    return pm;
+}
+
+QPixmap PadPixmap()
+{
+    QPixmap pm(120, 42);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 120, 0);
+    bg.setColorAt(0, QColor(30, 18, 60));
+    bg.setColorAt(1, kPurple);
+    p.fillRect(pm.rect(), bg);
+    DrawEmblem(p, QRectF(4, 3, 36, 36));
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(20);
+    p.setFont(title);
+    p.setPen(kGold);
+    p.drawText(QRectF(44, 0, 76, 42), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvik"));
+    return pm;
+}
+
+} // namespace tarvik::ui

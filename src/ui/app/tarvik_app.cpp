@@ -1,0 +1,149 @@
+#include "ui/app/tarvik_app.h"
+
+#include "platform/icmp_socket.h"
+#include "platform/settings_store.h"
+#include "ui/app/about_dialog.h"
+#include "ui/app/single_instance.h"
+#include "ui/app/splash_window.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/main_frame.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QUrl>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarvik::ui {
+
+StartOptions ParseStartOptions(const QStringList& arguments)
+{
+    StartOptions options;
+    for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--demo")) {
+            options.demo = true;
+        } else if (arg == QLatin1String("--no-splash") || arg.compare(QLatin1String("-Embedding"), Qt::CaseInsensitive) == 0 ||
+                   arg.compare(QLatin1String("-Automation"), Qt::CaseInsensitive) == 0) {
+            options.splash = false;
+        } else if (arg.startsWith(QLatin1String("--instance="))) {
+            options.instanceName = arg.mid(11);
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            options.error = true;
+            options.errorText = QStringLiteral("unknown option %1").arg(arg);
+        } else if (options.file.isEmpty()) {
+            options.file = arg.startsWith(QLatin1String("file://")) ? QUrl(arg).toLocalFile() : arg;
+        } else {
+            options.error = true;
+            options.errorText = QStringLiteral("only one clan file can be opened");
+        }
+    }
+    if (options.demo)
+        options.instanceName += QStringLiteral("-demo");
+    return options;
+}
+
+bool NetworkSocketsUsable()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+QString IcmpProblem()
+{
+    IcmpSocket socket;
+    int err = 0;
+    if (socket.Open(err))
+        return {};
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+CTarvikApp::CTarvikApp() = default;
+
+CTarvikApp::~CTarvikApp() { ExitInstance(); }
+
+bool CTarvikApp::InitInstance(const StartOptions& options)
+{
+    CSplashWnd::EnableSplash(options.splash);
+    if (options.installUi)
+        SetUserInterface(&m_ui);
+
+    m_instance = std::make_unique<SingleInstance>(options.instanceName);
+    if (!m_instance->Acquire()) {
+        QLocalSocket probe;
+        probe.connectToServer(m_instance->ServerName());
+        if (probe.waitForConnected(1000)) {
+            probe.disconnectFromServer();
+            UI().MessageBox("Tarvik is already running...", "Tarvik", MB_OK);
+            const QString path = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
+            m_instance->NotifyRunning(path);
+        }
+        m_instance.reset();
+        return false;
+    }
+
+    SettingsStore::WriteString("Initialization", "Tarvik", "TarvikWorking");
+    if (!NetworkSocketsUsable()) {
+        UI().MessageBox("Network sockets could not be initialised.", "Tarvik", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    // Without ICMP only pinging is missing; the program runs anyway.
+    m_pingProblem = IcmpProblem();
+
+    // What the previous run left as the most recent file.
+    const std::string lastFile = SettingsStore::GetString("Recent File List", "File1");
+
+    m_doc = std::make_unique<CTarvikDoc>();
+    m_doc->OnNewDocument();
+    m_doc->SetModifiedFlag(false);
+    m_frame = std::make_unique<CMainFrame>(m_doc.get(), m_pingProblem.isEmpty());
+    m_ui.SetParentWidget(m_frame.get());
+    InstallCommands();
+    connect(m_instance.get(), &SingleInstance::activationRequested, this, [this](const QString& path) {
+        m_frame->showNormal();
+        m_frame->raise();
+        m_frame->activateWindow();
+        if (!path.isEmpty())
+            m_frame->OpenDocumentFile(path);
+    });
+    CSplashWnd::ShowSplash(m_frame.get());
+
+    bool opened = false;
+    if (!options.file.isEmpty())
+        opened = m_frame->OpenDocumentFile(options.file);
+    m_frame->show();
+    if (!m_pingProblem.isEmpty())
+        m_frame->SetIdleMessage(QStringLiteral("Ready - pinging is unavailable here (%1)").arg(m_pingProblem));
+    // The last file is reopened only when no file was asked for, so that a
+    // file opened from the file manager stays open.
+    if (options.file.isEmpty() && !lastFile.empty())
+        m_frame->OpenDocumentFile(QString::fromLocal8Bit(lastFile.c_str()));
+    (void)opened;
+    m_frame->UpdateCommandStates();
+    return true;
+}
+
+void CTarvikApp::InstallCommands()
+{
+    m_frame->SetCommandHandler(ID_APP_ABOUT, [this] {
+        CAboutDlg about(m_frame.get());
+        about.exec();
+    });
+}
+
+void CTarvikApp::ExitInstance()
+{
+    m_frame.reset();
+    if (&UI() == &m_ui)
+        SetUserInterface(nullptr);
+    m_doc.reset();
+    if (m_instance)
+        m_instance->Release();
+    m_instance.reset();
+}
+
+} // namespace tarvik::ui

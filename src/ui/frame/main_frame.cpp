@@ -1,0 +1,685 @@
+#include "ui/frame/main_frame.h"
+
+#include "platform/settings_store.h"
+#include "platform/user_interface.h"
+#include "ui/app/artwork.h"
+#include "ui/frame/category_tree.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/control_pad.h"
+#include "ui/gui_thread.h"
+#include "ui/views/tarvik_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace tarvik::ui {
+
+namespace {
+
+std::atomic<bool> g_mainWindowExists{false};
+constexpr int kRecentFileCount = 3;
+
+// The ids that belong to the main list: they work only while it is the
+// active pane.
+const std::set<int>& ViewCommands()
+{
+    static const std::set<int> ids{ID_REFRESH_ALL, ID_UPDATE_SELECTED, ID_ADD_TO_FREQUENT, ID_PROPERTY,
+                                   ID_SELECT_ALL,  ID_FILE_PRINT,      ID_SEARCH};
+    return ids;
+}
+
+QString Prompt(const char* text)
+{
+    const QString s = QString::fromLatin1(text);
+    return s.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+bool CMainFrame::MainWindowExists() { return g_mainWindowExists.load(); }
+
+QRect CMainFrame::InitialGeometry(int screenWidth, int screenHeight)
+{
+    if (screenWidth >= 1000) {
+        const int height = int(screenHeight * 0.75);
+        const int width = int(screenWidth * 0.75);
+        const int y = (height * 100 / 75 - height) / 2;
+        const int x = (width * 100 / 75 - width) / 2;
+        return QRect(x, y, width, height);
+    }
+    return QRect(0, 0, screenWidth, screenHeight);
+}
+
+CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent) : QMainWindow(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(AppIcon());
+    setAcceptDrops(true);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect geometry = InitialGeometry(avail.width(), avail.height());
+    resize(geometry.size());
+    if (avail.width() >= 1000)
+        move(avail.topLeft() + geometry.topLeft());
+
+    // Status bar: the message pane. The platform gives a program no reliable
+    // way to read the lock keys, so there are no CAP/NUM/SCRL indicators.
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->showMessage(m_idleMessage.isEmpty() ? QStringLiteral("Ready") : m_idleMessage);
+    });
+
+    m_pad = new ControlPad;
+    m_padBar = new QToolBar(QStringLiteral("Master ControlPad"), this);
+    m_padBar->setObjectName(QStringLiteral("controlPadBar"));
+    m_padBar->setAllowedAreas(Qt::TopToolBarArea);
+    m_padBar->setFloatable(true);
+    m_padBar->setMovable(true);
+    m_padBar->addWidget(m_pad);
+    addToolBar(Qt::TopToolBarArea, m_padBar);
+
+    BuildPanes();
+    BuildMenus();
+    BuildKeys();
+
+    connect(m_pad, &ControlPad::commandRequested, this, [this](int id) {
+        switch (id) {
+        case IDC_OPTIONS: RunCommand(ID_OPTIONS); break;
+        case IDC_MESSENGER: RunCommand(ID_MESSENGER); break;
+        case IDC_ADD: RunCommand(ID_EDIT_ADD); break;
+        case IDC_DELETE: RunCommand(ID_EDIT_DEL); break;
+        case IDC_GO: OnGo(); break;
+        default: break;
+        }
+    });
+    connect(m_pad, &ControlPad::tabChangedByUser, this, [this](int tab) {
+        if (m_doc)
+            m_doc->UpdateAllViews(nullptr, tab, nullptr);
+        UpdateCommandStates();
+    });
+    connect(m_pad, &ControlPad::refreshToggled, this, &CMainFrame::OnRefreshToggled);
+    connect(m_pad, &ControlPad::gameChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+
+    m_view->SetDocument(m_doc);
+    m_tree->SetDocument(m_doc);
+    m_view->SetTabSource([this] { return m_pad->CurrentTab(); });
+    connect(m_view, &CTarvikView::tabRequested, m_pad, &ControlPad::SetTabSilently);
+    connect(m_view, &CTarvikView::commandRequested, this, &CMainFrame::RunCommand);
+    connect(m_view, &CTarvikView::refreshEnded, this, [this] { EndRefresh(); });
+
+    RegisterMainFrame(this);
+    g_mainWindowExists = true;
+    m_activePane = m_view;
+    AfterDocumentChanged();
+}
+
+CMainFrame::~CMainFrame()
+{
+    g_mainWindowExists = false;
+    if (MainFrame() == this)
+        RegisterMainFrame(nullptr);
+}
+
+void CMainFrame::BuildPanes()
+{
+    const int W = width();
+    const int H = height();
+    m_outer = new QSplitter(Qt::Horizontal, this);
+    m_outer->setObjectName(QStringLiteral("outerSplitter"));
+    m_tree = new QTreeView(m_outer);
+    m_right = new QSplitter(Qt::Vertical, m_outer);
+    m_view = new CTarvikView(m_right, true);
+    m_view->Model().SetPictures(RowPictures());
+    m_bottom = new QSplitter(Qt::Horizontal, m_right);
+    m_players = new CListViewEx(m_bottom);
+    m_players->setObjectName(QStringLiteral("playersPane"));
+    m_players->setAccessibleName(QStringLiteral("Players"));
+    m_rules = new CListViewEx(m_bottom);
+    m_rules->setObjectName(QStringLiteral("rulesPane"));
+    m_rules->setAccessibleName(QStringLiteral("Rules"));
+    m_outer->setSizes({int(W * 0.2), int(W * 0.8)});
+    m_right->setSizes({int(H * 0.55), int(H * 0.45)});
+    m_bottom->setSizes({int(W * 0.8 * 0.65), int(W * 0.8 * 0.35)});
+    m_outer->setStretchFactor(1, 1);
+    m_right->setStretchFactor(0, 1);
+    setCentralWidget(m_outer);
+}
+
+void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
+{
+    const QList<int> sizes = m_bottom->sizes();
+    if (players) {
+        m_bottom->replaceWidget(0, players);
+        m_players->deleteLater();
+        m_players = players;
+    }
+    if (rules) {
+        m_bottom->replaceWidget(1, rules);
+        m_rules->deleteLater();
+        m_rules = rules;
+    }
+    m_bottom->setSizes(sizes);
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key)
+{
+    // The menu shows the key from the shortcut itself, so the item's name
+    // (what screen readers say) is the text before the tab.
+    auto* action = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
+    action->setData(id);
+    action->setStatusTip(prompt);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Tarvik"));
+    m_fileMenu = file;
+    file->addAction(MakeAction(ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"), Prompt("Create a new document\nNew"),
+                               QKeySequence(Qt::CTRL | Qt::Key_N)));
+    file->addAction(MakeAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"),
+                               Prompt("Open an existing document\nOpen"), QKeySequence(Qt::CTRL | Qt::Key_O)));
+    file->addAction(MakeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), Prompt("Save the active document\nSave"),
+                               QKeySequence(Qt::CTRL | Qt::Key_S)));
+    file->addAction(MakeAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
+                               Prompt("Save the active document with a new name\nSave As")));
+    file->addSeparator();
+    QMenu* lists = file->addMenu(QStringLiteral("Get Latest Server List"));
+    lists->addAction(MakeAction(ID_GET_QUAKE_LIST, QStringLiteral("Quake "),
+                                QStringLiteral("Download latest quake server list ...  ")));
+    lists->addAction(MakeAction(ID_GET_QUAKEWORLD_LIST, QStringLiteral("Quake World"),
+                                QStringLiteral("Download the latest quake world server list ...")));
+    lists->addAction(MakeAction(ID_GET_HEXEN2_LIST, QStringLiteral("Hexen II"),
+                                QStringLiteral("Get Latest Hexen II server list from Ironman")));
+    connect(lists, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    file->addSeparator();
+    m_recentAnchor = file->addSeparator();
+    file->addAction(MakeAction(ID_APP_EXIT, QStringLiteral("E&xit"),
+                               Prompt("Quit the application; prompts to save documents\nExit"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    RebuildRecentMenu();
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(MakeAction(ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"), Prompt("Undo the last action\nUndo"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    edit->addSeparator();
+    edit->addAction(MakeAction(ID_EDIT_ADD, QStringLiteral("&Add\tIns"), QStringLiteral("Add new item to the current view"),
+                               QKeySequence(Qt::Key_Insert)));
+    edit->addAction(MakeAction(ID_EDIT_DEL, QStringLiteral("&Del\tDel"),
+                               QStringLiteral("Delete selected item from the current view"), QKeySequence(Qt::Key_Delete)));
+    edit->addAction(MakeAction(ID_SEARCH, QStringLiteral("Search ...\tCtrl+F"),
+                               QStringLiteral("Search for players or servers in the current data record"),
+                               QKeySequence(Qt::CTRL | Qt::Key_F)));
+    edit->addAction(MakeAction(ID_SELECT_ALL, QStringLiteral("Select All ...\tCtrl+A"),
+                               QStringLiteral("Selecte all items in current view..."), QKeySequence(Qt::CTRL | Qt::Key_A)));
+    connect(edit, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* statusBarAction = MakeAction(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
+                                          Prompt("Show or hide the status bar\nToggle StatusBar"));
+    statusBarAction->setCheckable(true);
+    statusBarAction->setChecked(true);
+    view->addAction(statusBarAction);
+    QAction* padAction = MakeAction(ID_VIEW_CONTROLPAD, QStringLiteral("&Master ControlPad"),
+                                    QStringLiteral("Show or hide the control pad"));
+    padAction->setCheckable(true);
+    padAction->setChecked(true);
+    view->addAction(padAction);
+    connect(m_padBar, &QToolBar::visibilityChanged, padAction, &QAction::setChecked);
+    view->addSeparator();
+    view->addAction(MakeAction(ID_REFRESH_ALL, QStringLiteral("&Refresh Entire View\tCtrl+R"),
+                               QStringLiteral("Tarvik will query each individual server in the current view"),
+                               QKeySequence(Qt::CTRL | Qt::Key_R)));
+    connect(view, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+
+    QMenu* features = menuBar()->addMenu(QStringLiteral("Features"));
+    features->addAction(MakeAction(ID_OPTIONS, QStringLiteral("Op&tions\tCtrl+T"), QStringLiteral("Edit Misc Options. "),
+                                   QKeySequence(Qt::CTRL | Qt::Key_T)));
+    features->addAction(MakeAction(ID_MESSENGER, QStringLiteral("&Messenger\tCtrl+M"),
+                                   QStringLiteral("Tarvik's loyal messenger = TPS"), QKeySequence(Qt::CTRL | Qt::Key_M)));
+    features->addAction(MakeAction(ID_LAUNCH, QStringLiteral("&Launch Quake\tCtrl+L"),
+                                   QStringLiteral("Launch Quake network game to the selected site"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_L)));
+    features->addAction(MakeAction(ID_GENERATE_HTML, QStringLiteral("&Generate HTML\tCtrl+G"),
+                                   QStringLiteral("Generate HTML code for current view"), QKeySequence(Qt::CTRL | Qt::Key_G)));
+    connect(features, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(MakeAction(ID_DAILY_NEWS, QStringLiteral("Daily News"), QStringLiteral("Read today's Tarvik news")));
+    help->addAction(MakeAction(ID_NEW_IDEA, QStringLiteral("I have a new idea!"),
+                               QStringLiteral("Send us your new ideas.  Thank you.")));
+    help->addAction(MakeAction(ID_REPORT_PROBLEM, QStringLiteral("Report Problem"),
+                               QStringLiteral("Email us a bug report, and we will fix the bug ASAP.")));
+    help->addSeparator();
+    help->addAction(MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tarvik..."), QStringLiteral("About Tarvik")));
+    connect(help, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+}
+
+void CMainFrame::BuildKeys()
+{
+    // Keys of commands that have no menu item. Copy, cut and paste have no
+    // handler here and do nothing, as before.
+    auto key = [this](int id, QKeySequence seq, const QString& prompt = {}) {
+        QAction* action = m_actions.count(id) ? m_actions[id] : MakeAction(id, QString(), prompt);
+        QList<QKeySequence> keys = action->shortcuts();
+        keys << seq;
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    };
+    key(ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Print the current list"));
+    key(ID_EDIT_UNDO, QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    key(ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C));
+    key(ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    key(ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X));
+    key(ID_EDIT_CUT, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    key(ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V));
+    key(ID_EDIT_PASTE, QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    key(ID_NEXT_PANE, QKeySequence(Qt::Key_F6));
+    key(ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    // Every menu key works while the menu bar is hidden too.
+    for (auto& [id, action] : m_actions)
+        addAction(action);
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler)
+{
+    m_handlers[id] = std::move(handler);
+    UpdateCommandStates();
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    if (!m_doc || !m_view)
+        return false;
+    const bool viewActive = m_activePane == m_view;
+    if (ViewCommands().count(id)) {
+        if (!viewActive)
+            return false;
+        if (m_view->Handles(id))
+            return m_view->IsEnabled(id);
+        return m_handlers.count(id) > 0;
+    }
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_CONTROLPAD:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+    case ID_EDIT_DEL:
+        return true;
+    case ID_EDIT_ADD:
+        return m_handlers.count(id) > 0;
+    case ID_GENERATE_HTML: {
+        const int tab = m_pad->CurrentTab();
+        return (tab == 0 || tab == 1 || tab == 3) && m_handlers.count(id) > 0;
+    }
+    case ID_GET_QUAKE_LIST:
+    case ID_GET_QUAKEWORLD_LIST:
+    case ID_GET_HEXEN2_LIST:
+        return m_doc->m_bFetching == 0 && m_handlers.count(id) > 0;
+    default:
+        return m_handlers.count(id) > 0;
+    }
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (auto& [id, action] : m_actions)
+        action->setEnabled(IsCommandEnabled(id));
+    if (m_pad && m_doc)
+        m_pad->SetGoEnabled(m_doc->m_bFetching == 0 &&
+                            GoEnabledFor(m_pad->GameText(), m_pad->GameChooser()->currentIndex() >= 0));
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    // A command whose item is greyed is ignored, whichever way it came.
+    if (!IsCommandEnabled(id)) {
+        UpdateCommandStates();
+        return;
+    }
+    if (ViewCommands().count(id) && m_view->Handles(id)) {
+        m_view->Run(id);
+        return;
+    }
+    switch (id) {
+    case ID_FILE_NEW: NewDocument(); return;
+    case ID_FILE_OPEN: {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(m_path).path(),
+                                                          QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
+        if (!path.isEmpty())
+            OpenDocumentFile(path);
+        return;
+    }
+    case ID_FILE_SAVE: SaveDocument(); return;
+    case ID_FILE_SAVE_AS: SaveDocumentAs(); return;
+    case ID_APP_EXIT: close(); return;
+    case ID_VIEW_STATUS_BAR: {
+        const bool show = !statusBar()->isVisible();
+        statusBar()->setVisible(show);
+        m_actions[ID_VIEW_STATUS_BAR]->setChecked(show);
+        return;
+    }
+    case ID_VIEW_CONTROLPAD: {
+        const bool show = !m_padBar->isVisible();
+        m_padBar->setVisible(show);
+        m_actions[ID_VIEW_CONTROLPAD]->setChecked(show);
+        return;
+    }
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: {
+        const QList<QWidget*> panes{m_tree, m_view, m_players, m_rules};
+        int at = std::max(0, int(panes.indexOf(m_activePane)));
+        at = (at + (id == ID_NEXT_PANE ? 1 : panes.size() - 1)) % panes.size();
+        panes[at]->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    case ID_EDIT_DEL:
+        m_view->DeleteSelected(m_pad->CurrentTab());
+        return;
+    default: break;
+    }
+    const auto it = m_handlers.find(id);
+    if (it != m_handlers.end())
+        it->second();
+}
+
+void CMainFrame::OnGo()
+{
+    const QString text = m_pad->GameText().toLower();
+    if (text.isEmpty())
+        return;
+    if (text == QLatin1String("quake"))
+        RunCommand(ID_GET_QUAKE_LIST);
+    else if (text == QLatin1String("hexen ii"))
+        RunCommand(ID_GET_HEXEN2_LIST);
+    else if (text == QLatin1String("quakeworld"))
+        RunCommand(ID_GET_QUAKEWORLD_LIST);
+}
+
+void CMainFrame::OnRefreshToggled(bool on)
+{
+    if (!m_view)
+        return;
+    if (!on) {
+        m_view->StopRefresh();
+        return;
+    }
+    const int mode = m_view->ViewMode();
+    if (mode == 0 || mode == 1 || mode == 3) {
+        m_view->RebuildList();
+        m_pad->SetRefreshChecked(false);
+        return;
+    }
+    if (m_view->FirstSelectedRow() < 0)
+        m_view->RefreshAll();
+    else
+        m_view->RefreshSelected();
+}
+
+void CMainFrame::SetActivePane(QWidget* pane)
+{
+    m_activePane = pane;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnFocusChanged(QWidget* now)
+{
+    const QList<QWidget*> panes{m_tree, m_view, m_players, m_rules};
+    for (QWidget* pane : panes) {
+        if (pane && now && (now == pane || pane->isAncestorOf(now))) {
+            SetActivePane(pane);
+            return;
+        }
+    }
+}
+
+void CMainFrame::SetViewMode(int mode)
+{
+    if (m_doc)
+        m_doc->UpdateAllViews(nullptr, mode, nullptr);
+}
+
+void CMainFrame::SetIdleMessage(const QString& text)
+{
+    m_idleMessage = text;
+    statusBar()->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
+}
+
+// Progress operations.
+
+void CMainFrame::ShowStatus(const std::string& text)
+{
+    const QString t = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    RunOnGuiThread([this, &t] { m_pad->ShowStatus(t); });
+}
+
+void CMainFrame::ClearStatus()
+{
+    RunOnGuiThread([this] { m_pad->ClearStatus(); });
+}
+
+void CMainFrame::SetStepCount(unsigned steps)
+{
+    RunOnGuiThread([this, steps] { m_pad->SetStepCount(steps); });
+}
+
+void CMainFrame::SetProgressPos(int pos)
+{
+    RunOnGuiThread([this, pos] { m_pad->SetProgressPos(pos); });
+}
+
+void CMainFrame::EndRefresh()
+{
+    RunOnGuiThread([this] {
+        m_pad->SetRefreshChecked(false);
+        m_view->StopRefresh();
+    });
+}
+
+// Document file.
+
+QStringList CMainFrame::RecentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string f = SettingsStore::GetString("Recent File List", "File" + std::to_string(i));
+        if (!f.empty())
+            files << QString::fromLocal8Bit(f.c_str());
+    }
+    return files;
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList files = RecentFiles();
+    files.removeAll(full);
+    files.prepend(full);
+    for (int i = 1; i <= kRecentFileCount; ++i)
+        SettingsStore::WriteString("Recent File List", "File" + std::to_string(i),
+                                   i <= files.size() ? files[i - 1].toLocal8Bit().toStdString() : std::string());
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu()
+{
+    for (QAction* a : m_recentActions) {
+        m_fileMenu->removeAction(a);
+        m_actions.erase(a->data().toInt());
+        a->deleteLater();
+    }
+    m_recentActions.clear();
+    const QStringList files = RecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
+        action->setData(ID_FILE_MRU_FILE1 + i);
+        action->setStatusTip(QStringLiteral("Open this document"));
+        action->setToolTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
+        m_fileMenu->insertAction(m_recentAnchor, action);
+        m_recentActions << action;
+    }
+}
+
+bool CMainFrame::SaveModified()
+{
+    if (!m_doc || !m_doc->IsModified())
+        return true;
+    const QString name = m_path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_path).fileName();
+    const int answer = UI().MessageBox("Save changes to " + name.toLocal8Bit().toStdString() + "?", "Tarvik",
+                                       MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return SaveDocument();
+    return true;
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (!m_path.isEmpty() && full == QFileInfo(m_path).absoluteFilePath()) {
+        raise();
+        activateWindow();
+        return true; // already open: only brought to the front
+    }
+    if (!SaveModified())
+        return false;
+    m_view->StopRefresh();
+    if (!m_doc->OnOpenDocument(full.toLocal8Bit().toStdString())) {
+        AfterDocumentChanged();
+        return false;
+    }
+    m_path = full;
+    AddRecentFile(full);
+    AfterDocumentChanged();
+    return true;
+}
+
+void CMainFrame::NewDocument()
+{
+    if (!SaveModified())
+        return;
+    m_view->StopRefresh();
+    m_doc->ResetContents();
+    m_doc->OnNewDocument();
+    m_doc->SetModifiedFlag(false);
+    m_path.clear();
+    AfterDocumentChanged();
+}
+
+bool CMainFrame::SaveDocument()
+{
+    if (m_path.isEmpty())
+        return SaveDocumentAs();
+    return m_doc->OnSaveDocument(m_path.toLocal8Bit().toStdString());
+}
+
+bool CMainFrame::SaveDocumentAs()
+{
+    const QString start = m_path.isEmpty() ? QStringLiteral("ClanDoc.cla") : m_path;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), start,
+                                                QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".cla");
+    if (!m_doc->OnSaveDocument(path.toLocal8Bit().toStdString()))
+        return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    AddRecentFile(m_path);
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::SetTitleSuffix(const QString& suffix)
+{
+    m_titleSuffix = suffix;
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const QString name = m_path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_path).fileName();
+    setWindowTitle(name + QStringLiteral(" - Tarvik") + m_titleSuffix);
+}
+
+void CMainFrame::AfterDocumentChanged()
+{
+    // The views start again on the members, as after opening a document.
+    m_tree->Rebuild();
+    m_pad->SetTabSilently(0);
+    if (m_doc)
+        m_doc->UpdateAllViews(nullptr, 0, nullptr);
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    g_mainWindowExists = false;
+    if (m_view)
+        m_view->ShutdownRefresh();
+    if (m_doc)
+        m_doc->SaveServerListFile();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            activateWindow();
+            OpenDocumentFile(url.toLocalFile());
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+} // namespace tarvik::ui

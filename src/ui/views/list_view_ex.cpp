@@ -1,0 +1,127 @@
+#include "ui/views/list_view_ex.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace tarvik::ui {
+
+QColor ListBackground() { return QColor(215, 200, 250); }
+
+namespace {
+
+// Texts that do not fit end in "..."; an aligned text that had to be
+// shortened falls back to the left.
+class ElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+        if (option->text.isEmpty() || (option->displayAlignment & Qt::AlignLeft))
+            return;
+        const int margin = index.column() == 0 ? 4 : 12;
+        int available = option->rect.width() - margin;
+        if (!option->icon.isNull())
+            available -= option->decorationSize.width() + 4;
+        if (option->fontMetrics.horizontalAdvance(option->text) > available)
+            option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
+};
+
+} // namespace
+
+CListViewEx::CListViewEx(QWidget* parent) : ::QTreeView(parent), m_model(new CellListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setTextElideMode(Qt::ElideRight);
+    setSortingEnabled(false);
+    setItemDelegate(new ElidingDelegate(this));
+    setIconSize(QSize(16, 16));
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, ListBackground());
+    pal.setColor(QPalette::AlternateBase, ListBackground());
+    setPalette(pal);
+    connect(header(), &QHeaderView::sectionClicked, this, &CListViewEx::OnHeaderClicked);
+}
+
+int CListViewEx::HeaderWidth(const std::string& header) const
+{
+    return this->header()->fontMetrics().horizontalAdvance(Latin1(header)) + 15;
+}
+
+int CListViewEx::AppendColumn(const std::string& header, Qt::Alignment alignment, SortAs sortAs, int minimumWidth)
+{
+    const int column = m_model->AppendColumn(header, alignment, sortAs);
+    if (column >= 0)
+        setColumnWidth(column, std::max(HeaderWidth(header), minimumWidth));
+    return column;
+}
+
+int CListViewEx::FirstSelectedRow() const
+{
+    const auto rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> CListViewEx::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const auto& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool CListViewEx::SelectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    selectionModel()->select(m_model->index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return true;
+}
+
+void CListViewEx::SelectAllRows()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, 0)),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CListViewEx::DeselectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    selectionModel()->select(m_model->index(row, 0),
+                             QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void CListViewEx::OnHeaderClicked(int column)
+{
+    if (!m_sortOnClick)
+        return;
+    m_model->SortByClick(column);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, m_model->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    emit sorted(column);
+}
+
+} // namespace tarvik::ui

@@ -1,0 +1,52 @@
+#pragma once
+// CListViewEx: the report-style list that every list pane is made of. Whole
+// rows are selected and highlighted, texts that do not fit end in "...",
+// a header click sorts by that column (one direction flag shared by every
+// column, see CellListModel), and right- or centre-aligned texts that had to
+// be shortened are drawn left-aligned. Columns are as wide as their header
+// text plus 15 pixels.
+
+#include "ui/views/cell_list_model.h"
+
+#include <QTreeView>
+#include <vector>
+
+namespace tarvik::ui {
+
+// Background of the list panes: red 215, green 200, blue 250.
+QColor ListBackground();
+
+class CListViewEx : public ::QTreeView {
+    Q_OBJECT
+public:
+    explicit CListViewEx(QWidget* parent = nullptr);
+
+    CellListModel& Model() { return *m_model; }
+    const CellListModel& Model() const { return *m_model; }
+
+    // Appends a column as wide as its header text plus 15 pixels (or
+    // minimumWidth when larger); -1 for an empty header.
+    int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft,
+                     SortAs sortAs = SortAs::Text, int minimumWidth = -1);
+    int HeaderWidth(const std::string& header) const;
+
+    int FirstSelectedRow() const;
+    std::vector<int> SelectedRows() const; // ascending
+    bool SelectRow(int row);
+    void SelectAllRows();
+    void DeselectRow(int row);
+
+    // Whether a header click sorts (the rules pane ignores clicks).
+    void SetSortOnClick(bool sort) { m_sortOnClick = sort; }
+
+signals:
+    void sorted(int column);
+
+private:
+    void OnHeaderClicked(int column);
+
+    CellListModel* m_model;
+    bool m_sortOnClick = true;
+};
+
+} // namespace tarvik::ui
