@@ -1,0 +1,80 @@
+#pragma once
+// The two panes below the main list that show the selected server in
+// depth, from what the server list stored at its last query (they ask no
+// server themselves):
+// - QDetailView (players): "Num", "Player Name", "Frags", "Ping" ("---" when
+//   the server sent none or an unusable one), "PlayTime" (hours and minutes),
+//   "Shirt" and "Pants" (colour names); a header click sorts the players by
+//   that column (PlayerLess) until the next fill;
+// - QRulesView (rules): one "Game Rules" column, one row per rule; header
+//   clicks do nothing.
+// Both follow the view mode of the document's updates and are empty in the
+// member, war and link modes. The main list's selected server reaches them
+// through the server source (its FirstSelectedServer); call Fill() when the
+// main list's selection changes (click, Up/Down keys).
+
+#include "data/clan_server.h"
+#include "data/document_observer.h"
+#include "ui/views/list_view_ex.h"
+
+#include <functional>
+
+namespace tarvik::ui {
+
+// Copies the main list's first selected server into its argument; false
+// when no row is selected or its server is not in the shown list.
+using ServerSource = std::function<bool(ClanServer&)>;
+
+class QDetailView : public CListViewEx, public DocumentObserver {
+    Q_OBJECT
+public:
+    explicit QDetailView(QWidget* parent = nullptr);
+
+    void SetServerSource(ServerSource source) { m_source = std::move(source); }
+    // Document update: the hint is the new view mode.
+    void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
+    void SetViewMode(int mode) { m_mode = mode; }
+    int ViewMode() const { return m_mode; }
+
+    void Fill();
+    // A click on column (from 0): sorts the shown players by it.
+    void SortPlayers(int column);
+    // The pane's own copy of the server it shows.
+    const ClanServer& Server() const { return m_server; }
+
+    // Header texts, trailing spaces included.
+    static const std::vector<std::string>& ColumnHeaders();
+
+private:
+    void AddPlayerRows();
+
+    int m_mode = 0;
+    ClanServer m_server;
+    ServerSource m_source;
+};
+
+class QRulesView : public CListViewEx, public DocumentObserver {
+    Q_OBJECT
+public:
+    static constexpr const char* kHeader = "Game Rules                          ";
+
+    explicit QRulesView(QWidget* parent = nullptr);
+
+    void SetServerSource(ServerSource source) { m_source = std::move(source); }
+    void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
+    void SetViewMode(int mode) { m_mode = mode; }
+    int ViewMode() const { return m_mode; }
+
+    void Fill();
+    const ClanServer& Server() const { return m_server; }
+
+private:
+    int m_mode = 0;
+    ClanServer m_server;
+    ServerSource m_source;
+};
+
+// The texts of a player row, as the players pane shows them.
+std::vector<std::string> PlayerRowTexts(const ClanMember& player);
+
+} // namespace tarvik::ui
