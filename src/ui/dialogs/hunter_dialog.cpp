@@ -1,7 +1,10 @@
 #include "ui/dialogs/hunter_dialog.h"
 
 #include "data/clan_document.h"
+#include "data/categories.h"
 #include "platform/user_interface.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/main_frame.h"
 #include "ui/views/cell_list_model.h"
 
 #include <QComboBox>
@@ -110,6 +113,14 @@ int HunterSearch(QWidget* parent, CTarvikDoc& doc, const std::function<void()>& 
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     return RunHunterSearch(doc, dialog.FindText(), dialog.MatchText(), showResults);
+}
+
+void InstallHunter(CMainFrame& frame)
+{
+    frame.SetCommandHandler(ID_SEARCH, [&frame] {
+        if (CTarvikDoc* doc = frame.ActiveDocument())
+            HunterSearch(&frame, *doc, [&frame] { frame.SetViewMode(ID_SEARCH_RESULTS); });
+    });
 }
 
 } // namespace tarvik::ui

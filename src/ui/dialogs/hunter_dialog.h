@@ -50,4 +50,9 @@ int RunHunterSearch(CTarvikDoc& doc, const std::string& find, const std::string&
 // The "Search ...\tCtrl+F" command: the dialog (modal), then the search.
 int HunterSearch(QWidget* parent, CTarvikDoc& doc, const std::function<void()>& showResults);
 
+class CMainFrame;
+// Makes the frame's "Search ...\tCtrl+F" run HunterSearch; found servers
+// switch every view to the search results (view mode 4, fifth tab).
+void InstallHunter(CMainFrame& frame);
+
 } // namespace tarvik::ui

@@ -1,5 +1,9 @@
 #include "ui/views/detail_view.h"
 
+#include "data/clan_document.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/tarvik_view.h"
+
 #include "query/colour_name.h"
 #include "query/result_format.h"
 #include "refresh/server_status.h"
@@ -50,6 +54,20 @@ QDetailView::QDetailView(QWidget* parent) : CListViewEx(parent)
     disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
     SetSortOnClick(false);
     connect(header(), &QHeaderView::sectionClicked, this, &QDetailView::SortPlayers);
+}
+
+QDetailView::~QDetailView()
+{
+    SetDocument(nullptr);
+}
+
+void QDetailView::SetDocument(CTarvikDoc* doc)
+{
+    if (m_doc)
+        m_doc->RemoveObserver(this);
+    m_doc = doc;
+    if (m_doc)
+        m_doc->AddObserver(this);
 }
 
 void QDetailView::OnUpdate(DocumentObserver*, long hint, void*)
@@ -106,6 +124,20 @@ QRulesView::QRulesView(QWidget* parent) : CListViewEx(parent)
     AppendColumn(kHeader);
 }
 
+QRulesView::~QRulesView()
+{
+    SetDocument(nullptr);
+}
+
+void QRulesView::SetDocument(CTarvikDoc* doc)
+{
+    if (m_doc)
+        m_doc->RemoveObserver(this);
+    m_doc = doc;
+    if (m_doc)
+        m_doc->AddObserver(this);
+}
+
 void QRulesView::OnUpdate(DocumentObserver*, long hint, void*)
 {
     m_mode = int(hint);
@@ -124,6 +156,27 @@ void QRulesView::Fill()
         return;
     for (const auto& rule : m_server.m_rules)
         Model().InsertRow(Model().rowCount(), rule);
+}
+
+// ---- in the frame ----
+
+void InstallDetailPanes(CMainFrame& frame, CTarvikDoc& doc)
+{
+    CTarvikView* view = frame.MainList();
+    auto* players = new QDetailView;
+    auto* rules = new QRulesView;
+    const ServerSource source = [view](ClanServer& server) { return view->FirstSelectedServer(server); };
+    players->SetServerSource(source);
+    rules->SetServerSource(source);
+    players->SetViewMode(view->ViewMode());
+    rules->SetViewMode(view->ViewMode());
+    players->SetDocument(&doc);
+    rules->SetDocument(&doc);
+    frame.SetDetailPanes(players, rules);
+    QObject::connect(view, &CTarvikView::detailPanesUpdate, players, &QDetailView::Fill);
+    QObject::connect(view, &CTarvikView::detailPanesUpdate, rules, &QRulesView::Fill);
+    players->Fill();
+    rules->Fill();
 }
 
 } // namespace tarvik::ui

@@ -19,7 +19,13 @@
 
 #include <functional>
 
+namespace tarvik {
+class CTarvikDoc;
+}
+
 namespace tarvik::ui {
+
+class CMainFrame;
 
 // Copies the main list's first selected server into its argument; false
 // when no row is selected or its server is not in the shown list.
@@ -29,6 +35,10 @@ class QDetailView : public CListViewEx, public DocumentObserver {
     Q_OBJECT
 public:
     explicit QDetailView(QWidget* parent = nullptr);
+    ~QDetailView() override;
+
+    // Follows the document's updates (nullptr: none).
+    void SetDocument(CTarvikDoc* doc);
 
     void SetServerSource(ServerSource source) { m_source = std::move(source); }
     // Document update: the hint is the new view mode.
@@ -51,6 +61,7 @@ private:
     int m_mode = 0;
     ClanServer m_server;
     ServerSource m_source;
+    CTarvikDoc* m_doc = nullptr;
 };
 
 class QRulesView : public CListViewEx, public DocumentObserver {
@@ -59,6 +70,9 @@ public:
     static constexpr const char* kHeader = "Game Rules                          ";
 
     explicit QRulesView(QWidget* parent = nullptr);
+    ~QRulesView() override;
+
+    void SetDocument(CTarvikDoc* doc);
 
     void SetServerSource(ServerSource source) { m_source = std::move(source); }
     void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
@@ -72,7 +86,14 @@ private:
     int m_mode = 0;
     ClanServer m_server;
     ServerSource m_source;
+    CTarvikDoc* m_doc = nullptr;
 };
+
+// Puts a players pane and a rules pane into the frame in place of its
+// placeholders: they show the main list's first selected server, fill again
+// when the main list asks (detailPanesUpdate: click, Up/Down) and follow the
+// document's view-mode updates.
+void InstallDetailPanes(CMainFrame& frame, CTarvikDoc& doc);
 
 // The texts of a player row, as the players pane shows them.
 std::vector<std::string> PlayerRowTexts(const ClanMember& player);
