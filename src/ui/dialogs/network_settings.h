@@ -1,0 +1,44 @@
+#pragma once
+// The program's network settings that live in the settings store rather than
+// in the clan file: how a refresh queries servers, where the server lists and
+// the daily news come from, and where problem and idea reports go.
+//
+// Keys (section/entry) and defaults:
+//   Refresh/Mode                  "parallel" ("parallel" or "serial")
+//   Refresh/InFlight              64 (servers asked at once in parallel mode)
+//   Internet/ListFileHost         lists.tarvik.org
+//   Internet/QuakeListHost        quake.tarvik.org
+//   Internet/QuakeWorldListHost   qw.tarvik.org
+//   Internet/NewsHost             news.tarvik.org
+//   Internet/NewsAccount          tarviknews
+//   Internet/ReportAddress1       bugs@tarvik.org
+//   Internet/ReportAddress2       ideas@tarvik.org
+
+#include <array>
+#include <string>
+
+namespace tarvik::ui {
+
+struct NetworkSettings {
+    std::string refreshMode = "parallel";
+    int inFlight = 64;
+    std::string listFileHost;
+    std::string quakeListHost;
+    std::string quakeWorldListHost;
+    std::string newsHost;
+    std::string newsAccount;
+    std::array<std::string, 2> reportAddresses;
+
+    // Reads every value (defaults where nothing is stored).
+    static NetworkSettings Load();
+    // Writes every value.
+    void Store() const;
+
+    static constexpr int kMinInFlight = 1;
+    static constexpr int kMaxInFlight = 1000;
+};
+
+// The makers' two report addresses, in their configured order.
+std::array<std::string, 2> ReportAddresses();
+
+} // namespace tarvik::ui
