@@ -42,6 +42,9 @@ QCheckBox* Check(const char* objectName, const char* text, int value)
 void Row(QGridLayout* grid, const char* label, QWidget* field, QWidget* extra = nullptr)
 {
     const int row = grid->rowCount();
+    // A drop-down list would otherwise be named after its current item.
+    if (qobject_cast<QComboBox*>(field))
+        field->setAccessibleName(QString::fromLatin1(label));
     grid->addWidget(BuddyLabel(QString::fromLatin1(label), field), row, 0);
     grid->addWidget(field, row, 1);
     if (extra)

@@ -51,6 +51,9 @@ QComboBox* Choice(const char* objectName, const QStringList& items, const std::s
 
 void Row(QGridLayout* grid, int row, int column, const char* label, QWidget* field)
 {
+    // A drop-down would otherwise be named after its current text.
+    if (qobject_cast<QComboBox*>(field))
+        field->setAccessibleName(QString::fromLatin1(label));
     grid->addWidget(BuddyLabel(QString::fromLatin1(label), field), row, column);
     grid->addWidget(field, row, column + 1);
 }
