@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,11 +22,12 @@
 namespace tarvik::test {
 
 // Runs action on the next modal dialog other than notThis, polled every
-// 10 ms for at most 5 s (the action is dropped when none opens).
-inline void WhenModalOpens(std::function<void(QDialog*)> action, QWidget* notThis = nullptr)
+// 10 ms for at most 5 s (the action is dropped when none opens). Returns the
+// polling timer; deleting it stops the watch.
+inline QPointer<QTimer> WhenModalOpens(std::function<void(QDialog*)> action, QWidget* notThis = nullptr)
 {
     auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, action, notThis] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -33,11 +36,11 @@ inline void WhenModalOpens(std::function<void(QDialog*)> action, QWidget* notThi
             return;
         timer->stop();
         timer->deleteLater();
-        delete clock;
         if (found)
             action(dialog);
     });
     timer->start(10);
+    return timer;
 }
 
 // Handles events until done() or timeoutMs passed; returns done().
