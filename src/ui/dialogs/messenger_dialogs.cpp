@@ -92,6 +92,7 @@ QDlgComCenter::QDlgComCenter(CTarvikDoc& doc, QWidget* parent) : QDialog(parent)
 
     m_members = new QListWidget;
     m_members->setObjectName(QStringLiteral("memberList"));
+    m_members->setAccessibleName(QStringLiteral("Member List"));
     for (const ClanMember& member : doc.m_members) {
         auto* item = new QListWidgetItem(ToQt(member.m_strName), m_members);
         if (member.m_strEmail.empty()) {
