@@ -301,3 +301,30 @@ TEST_F(Messenger, AReportWithoutHostAsksForOneAndCancelSendsNothing)
 
 } // namespace
 } // namespace tarvik::ui
+
+namespace tarvik::ui {
+namespace {
+
+TEST(MessengerKeys, ReturnInTheSubjectMovesOnAndEscapeCloses)
+{
+    CTarvikDoc doc;
+    QDlgComCenter dialog(doc);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Subject()->setFocus();
+    QTest::keyClicks(dialog.Subject(), "Orders");
+    QTest::keyClick(dialog.Subject(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Subject()->text(), "Orders");
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Message());
+    QTest::keyClicks(dialog.Message(), "line one");
+    QTest::keyClick(dialog.Message(), Qt::Key_Return); // a new line, not the end of the dialog
+    QTest::keyClicks(dialog.Message(), "line two");
+    EXPECT_EQ(dialog.Message()->toPlainText(), "line one\nline two");
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.Message(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
+} // namespace tarvik::ui

@@ -371,3 +371,25 @@ TEST_F(RecordDialogs, EveryFieldIsNamedByItsLabel)
 
 } // namespace
 } // namespace tarvik::ui
+
+namespace tarvik::ui {
+namespace {
+
+TEST(RecordKeys, EnterIsOkAndEscapeIsCancel)
+{
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        test::WhenModalOpens([key](QDialog* d) {
+            QLineEdit* name = d->findChild<QLineEdit*>("name");
+            name->setFocus();
+            name->setText("Typed");
+            QTest::keyClick(name, Qt::Key(key));
+        });
+        ClanLink link;
+        const bool ok = EditLink(link, nullptr);
+        EXPECT_EQ(ok, key == Qt::Key_Return);
+        EXPECT_EQ(link.m_strName, ok ? "Typed" : "Web Name");
+    }
+}
+
+} // namespace
+} // namespace tarvik::ui

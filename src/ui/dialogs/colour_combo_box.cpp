@@ -16,6 +16,16 @@ namespace {
 constexpr int kInset = 2;
 constexpr int kColourRole = Qt::UserRole + 1;
 
+// The bar with a thin outline, so a white bar stays visible on a light list.
+void FillBar(QPainter* painter, const QRect& rect, const QColor& colour, const QPalette& palette)
+{
+    painter->fillRect(rect, colour);
+    painter->save();
+    painter->setPen(palette.color(QPalette::Mid));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
 // Draws an item as its colour bar; a focused item also gets a focus frame.
 class ColourBarDelegate : public QStyledItemDelegate {
 public:
@@ -27,7 +37,7 @@ public:
         // The list's own highlight shows which bar the keyboard is on.
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, option.palette.highlight());
-        painter->fillRect(option.rect.adjusted(kInset, kInset, -kInset, -kInset), colour);
+        FillBar(painter, option.rect.adjusted(kInset, kInset, -kInset, -kInset), colour, option.palette);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.rect = option.rect;
@@ -103,7 +113,7 @@ void COwnerDrawComboBox::paintEvent(QPaintEvent*)
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const QColor colour = ColourAt(currentIndex());
     if (colour.isValid())
-        painter.fillRect(field.adjusted(kInset, kInset, -kInset, -kInset), colour);
+        FillBar(&painter, field.adjusted(kInset, kInset, -kInset, -kInset), colour, palette());
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

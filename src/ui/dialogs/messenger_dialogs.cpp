@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,14 +110,18 @@ QDlgComCenter::QDlgComCenter(CTarvikDoc& doc, QWidget* parent) : QDialog(parent)
     m_subject->setObjectName(QStringLiteral("subject"));
     m_message = MessageEditor("message");
 
-    auto* memberLabel = BuddyLabel(QStringLiteral("Member List"), m_members);
-    grid->addWidget(memberLabel, 0, 0);
-    grid->addWidget(m_members, 1, 0, 3, 1);
-    grid->addWidget(m_selectAll, 4, 0);
-    grid->addWidget(BuddyLabel(QStringLiteral("Subject"), m_subject), 0, 1);
-    grid->addWidget(m_subject, 1, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("Message"), m_message), 2, 1);
-    grid->addWidget(m_message, 3, 1, 2, 1);
+    // Two columns, each read from top to bottom: the members, then the message.
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuddyLabel(QStringLiteral("Member List"), m_members));
+    left->addWidget(m_members, 1);
+    left->addWidget(m_selectAll);
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuddyLabel(QStringLiteral("Subject"), m_subject));
+    right->addWidget(m_subject);
+    right->addWidget(BuddyLabel(QStringLiteral("Message"), m_message));
+    right->addWidget(m_message, 1);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
     grid->setColumnStretch(1, 2);
     grid->setColumnMinimumWidth(1, 320);
 
@@ -139,7 +144,19 @@ QDlgComCenter::QDlgComCenter(CTarvikDoc& doc, QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Return in the subject goes on to the message instead of closing the
     // dialog and losing what was typed.
-    connect(m_subject, &QLineEdit::returnPressed, m_message, [this] { m_message->setFocus(); });
+    m_subject->installEventFilter(this);
+}
+
+bool QDlgComCenter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_subject && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_message->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QDlgComCenter::~QDlgComCenter()

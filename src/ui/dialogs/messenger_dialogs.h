@@ -67,6 +67,9 @@ public slots:
     // Closing the dialog cancels a running send at its next step.
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnSelectAll(bool checked);
     void OnSendFinished();

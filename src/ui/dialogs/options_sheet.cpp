@@ -96,6 +96,8 @@ QPropsheetOption::QPropsheetOption(CTarvikDoc& doc, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Vuzu Zedide Options"));
     m_tabs = new QTabWidget;
+    // Every page's tab stays in sight.
+    m_tabs->setUsesScrollButtons(false);
     BuildAdminPage();
     BuildDirectoriesPage();
     BuildPlayerPage();
@@ -179,6 +181,8 @@ void QPropsheetOption::BuildPlayerPage()
     m_bottomColor->setObjectName(QStringLiteral("bottomColor"));
     m_bottomColor->FillStandardColours();
     m_bottomColor->setCurrentIndex(player.m_nBottomColor < m_bottomColor->count() ? player.m_nBottomColor : -1);
+    for (COwnerDrawComboBox* box : {m_topColor, m_bottomColor})
+        box->setMaximumWidth(160);
     m_skin = Field("skin", player.m_strSkin);
     Row(grid, "Name", m_playerName);
     Row(grid, "Top Color", m_topColor);
