@@ -305,8 +305,8 @@ TEST_F(OptionsSheet, TheNetworkPageEditsTheSettingsStore)
         SetText(sheet, "reportAddress2", "b@example.org");
         sheet.accept();
     }
-    EXPECT_EQ(SettingsStore::GetString("Refresh", "Mode"), "serial");
-    EXPECT_EQ(SettingsStore::GetInt("Refresh", "InFlight"), 12);
+    EXPECT_EQ(SettingsStore::GetInt("Refresh", "OneAtATime"), 1);
+    EXPECT_EQ(SettingsStore::GetInt("Refresh", "ServersInFlight"), 12);
     EXPECT_EQ(SettingsStore::GetString("Internet", "ListFileHost"), "127.0.0.1:8080");
     EXPECT_EQ(SettingsStore::GetString("Internet", "QuakeListHost"), "q.example");
     EXPECT_EQ(SettingsStore::GetString("Internet", "QuakeWorldListHost"), "qw.example");

@@ -15,10 +15,8 @@ const char* const kInternet = "Internet";
 NetworkSettings NetworkSettings::Load()
 {
     NetworkSettings s;
-    s.refreshMode = SettingsStore::GetString(kRefresh, "Mode", "parallel");
-    if (s.refreshMode != "serial")
-        s.refreshMode = "parallel";
-    s.inFlight = std::clamp(SettingsStore::GetInt(kRefresh, "InFlight", 64), kMinInFlight, kMaxInFlight);
+    s.oneAtATime = SettingsStore::GetInt(kRefresh, "OneAtATime", 0) != 0;
+    s.inFlight = std::clamp(SettingsStore::GetInt(kRefresh, "ServersInFlight", 64), kMinInFlight, kMaxInFlight);
     s.listFileHost = SettingsStore::GetString(kInternet, "ListFileHost", "lists.tarvik.org");
     s.quakeListHost = SettingsStore::GetString(kInternet, "QuakeListHost", "quake.tarvik.org");
     s.quakeWorldListHost = SettingsStore::GetString(kInternet, "QuakeWorldListHost", "qw.tarvik.org");
@@ -30,8 +28,8 @@ NetworkSettings NetworkSettings::Load()
 
 void NetworkSettings::Store() const
 {
-    SettingsStore::WriteString(kRefresh, "Mode", refreshMode == "serial" ? "serial" : "parallel");
-    SettingsStore::WriteInt(kRefresh, "InFlight", std::clamp(inFlight, kMinInFlight, kMaxInFlight));
+    SettingsStore::WriteInt(kRefresh, "OneAtATime", oneAtATime ? 1 : 0);
+    SettingsStore::WriteInt(kRefresh, "ServersInFlight", std::clamp(inFlight, kMinInFlight, kMaxInFlight));
     SettingsStore::WriteString(kInternet, "ListFileHost", listFileHost);
     SettingsStore::WriteString(kInternet, "QuakeListHost", quakeListHost);
     SettingsStore::WriteString(kInternet, "QuakeWorldListHost", quakeWorldListHost);

@@ -4,8 +4,10 @@
 // the daily news come from, and where problem and idea reports go.
 //
 // Keys (section/entry) and defaults:
-//   Refresh/Mode                  "parallel" ("parallel" or "serial")
-//   Refresh/InFlight              64 (servers asked at once in parallel mode)
+//   Refresh/OneAtATime            0: the parallel refresh; 1: one server at a time
+//   Refresh/ServersInFlight       64 (servers asked at once by the parallel
+//                                 refresh, 1..1024)
+// (the two refresh values are the ones the refresh workers read)
 //   Internet/ListFileHost         lists.tarvik.org
 //   Internet/QuakeListHost        quake.tarvik.org
 //   Internet/QuakeWorldListHost   qw.tarvik.org
@@ -20,7 +22,7 @@
 namespace tarvik::ui {
 
 struct NetworkSettings {
-    std::string refreshMode = "parallel";
+    bool oneAtATime = false;
     int inFlight = 64;
     std::string listFileHost;
     std::string quakeListHost;
@@ -35,7 +37,7 @@ struct NetworkSettings {
     void Store() const;
 
     static constexpr int kMinInFlight = 1;
-    static constexpr int kMaxInFlight = 1000;
+    static constexpr int kMaxInFlight = 1024;
 };
 
 // The makers' two report addresses, in their configured order.

@@ -245,9 +245,9 @@ void QPropsheetOption::BuildNetworkPage()
     auto* refreshGrid = new QGridLayout(refresh);
     m_refreshMode = new QComboBox;
     m_refreshMode->setObjectName(QStringLiteral("refreshMode"));
-    m_refreshMode->addItem(QStringLiteral("Parallel"), QStringLiteral("parallel"));
-    m_refreshMode->addItem(QStringLiteral("Serial"), QStringLiteral("serial"));
-    m_refreshMode->setCurrentIndex(m_network.refreshMode == "serial" ? 1 : 0);
+    m_refreshMode->addItem(QStringLiteral("Many servers at once"));
+    m_refreshMode->addItem(QStringLiteral("One server at a time"));
+    m_refreshMode->setCurrentIndex(m_network.oneAtATime ? 1 : 0);
     m_inFlight = new QSpinBox;
     m_inFlight->setObjectName(QStringLiteral("inFlight"));
     m_inFlight->setRange(NetworkSettings::kMinInFlight, NetworkSettings::kMaxInFlight);
@@ -380,7 +380,7 @@ void QPropsheetOption::Apply()
         m_doc.m_gameOption.m_strCustomConfig = FromEditor(custom);
 
     NetworkSettings network;
-    network.refreshMode = FromQt(m_refreshMode->currentData().toString());
+    network.oneAtATime = m_refreshMode->currentIndex() == 1;
     network.inFlight = m_inFlight->value();
     network.listFileHost = FromQt(m_listFileHost->text().trimmed());
     network.quakeListHost = FromQt(m_quakeListHost->text().trimmed());
