@@ -254,6 +254,10 @@ void QPropsheetOption::BuildNetworkPage()
     m_inFlight->setValue(m_network.inFlight);
     Row(refreshGrid, "Refresh mode", m_refreshMode);
     Row(refreshGrid, "Servers asked at once", m_inFlight);
+    // The number only matters when many servers are asked at once.
+    m_inFlight->setEnabled(!m_network.oneAtATime);
+    connect(m_refreshMode, &QComboBox::currentIndexChanged, m_inFlight,
+            [this](int index) { m_inFlight->setEnabled(index == 0); });
     layout->addWidget(refresh);
 
     auto* lists = new QGroupBox(QStringLiteral("Server list sources"));
