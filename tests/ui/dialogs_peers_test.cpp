@@ -169,7 +169,7 @@ TEST_F(HttpPeer, AHexenIIListDownloadUpdatesTheCounts)
     {
         ListDownloadJob job(doc);
         QSignalSpy finished(&job, &ListDownloadJob::Finished);
-        ASSERT_TRUE(job.Start(ListGame::Hexen2));
+        ASSERT_TRUE(job.Start(ListGame::HexenII));
         ASSERT_TRUE(finished.wait(30000));
     }
     doc.RemoveObserver(&observer);

@@ -78,7 +78,7 @@ TEST_F(ListDownload, HexenIIFillsItsCategoryAndTellsTheViewsOnTheGuiThread)
     job.SetSetup(setup);
     QSignalSpy finished(&job, &ListDownloadJob::Finished);
 
-    ASSERT_TRUE(job.Start(ListGame::Hexen2));
+    ASSERT_TRUE(job.Start(ListGame::HexenII));
     EXPECT_EQ(doc.m_bFetching, 1);
     EXPECT_FALSE(ListDownloadJob::CanStart(doc)); // the commands and "Go" are greyed
     EXPECT_FALSE(job.Start(ListGame::Quake));     // one download at a time
@@ -109,7 +109,7 @@ TEST_F(ListDownload, AFailedHexenIIDownloadKeepsTheListAndSendsNoUpdate)
     setup.sourceUrls[IDS_SRC_HEXEN2] = site.Url("/missing.html");
     job.SetSetup(setup);
     QSignalSpy finished(&job, &ListDownloadJob::Finished);
-    ASSERT_TRUE(job.Start(ListGame::Hexen2));
+    ASSERT_TRUE(job.Start(ListGame::HexenII));
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_EQ(doc.m_bFetching, 0);
     EXPECT_EQ(doc.GetCategoryList(IDS_HEXEN2_LIMBO).GetServerCount(), 1);
@@ -191,7 +191,7 @@ TEST(ListGameNames, TheGameChoosersTexts)
 {
     EXPECT_EQ(ListGameOfName("Quake"), ListGame::Quake);
     EXPECT_EQ(ListGameOfName("QuakeWorld"), ListGame::QuakeWorld);
-    EXPECT_EQ(ListGameOfName("hexen II"), ListGame::Hexen2);
+    EXPECT_EQ(ListGameOfName("hexen II"), ListGame::HexenII);
     EXPECT_EQ(ListGameOfName("Quake II (Coming soon)"), std::nullopt);
     EXPECT_EQ(ListGameOfName(""), std::nullopt);
 }

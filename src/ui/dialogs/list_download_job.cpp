@@ -18,7 +18,7 @@ std::optional<ListGame> ListGameOfName(const std::string& name)
     if (EqualNoCase(name, "quakeworld"))
         return ListGame::QuakeWorld;
     if (EqualNoCase(name, "hexen ii"))
-        return ListGame::Hexen2;
+        return ListGame::HexenII;
     return std::nullopt;
 }
 
@@ -30,7 +30,7 @@ std::vector<int> ListSequence(ListGame game)
         // before that list is fetched again.
         return {IDS_QUAKE_AMERICA, IDS_QUAKE_EUROPE, IDS_QUAKE_AUSTRALIA, IDS_QUAKE_CTF, IDS_QUAKE_SERVERS};
     case ListGame::QuakeWorld: return {IDS_QW_LIMBO, IDS_QW_DEATHMATCH, IDS_QW_CTF, IDS_TEAM_FORTRESS, IDS_OTHER_MOD};
-    case ListGame::Hexen2: return {IDS_HEXEN2_LIMBO};
+    case ListGame::HexenII: return {IDS_HEXEN2_LIMBO};
     }
     return {};
 }
@@ -79,24 +79,30 @@ void ListDownloadJob::PauseUnlessCancelled(int ms) const
                                         end - std::chrono::steady_clock::now()).count()) + 1));
 }
 
-void ListDownloadJob::Run(ListGame game)
+ListDownloadJob::Outcome ListDownloadJob::Download(ListGame game)
 {
-    int succeeded = 0;
-    bool hexenOk = false;
+    Outcome outcome;
     const int pauseMs = game == ListGame::QuakeWorld ? m_setup.quakeWorldPauseMs : 0;
     for (int category : ListSequence(game)) {
         if (m_cancel)
             break;
         const bool ok = FetchCategory(m_doc, category, m_setup);
         if (ok && ListSourceOfCategory(category) != 0)
-            ++succeeded;
-        if (game == ListGame::Hexen2)
-            hexenOk = ok;
+            ++outcome.succeeded;
+        outcome.lastOk = ok;
         PauseUnlessCancelled(pauseMs);
     }
-    if (game == ListGame::Hexen2 && hexenOk)
+    return outcome;
+}
+
+void ListDownloadJob::Run(ListGame game)
+{
+    const Outcome outcome = Download(game);
+    const bool hexenOk = game == ListGame::HexenII && outcome.lastOk;
+    if (hexenOk)
         PauseUnlessCancelled(m_setup.hexenPauseMs);
     const bool cancelled = m_cancel;
+    const int succeeded = outcome.succeeded;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
@@ -116,7 +122,7 @@ void ListDownloadJob::Complete(ListGame game, int succeeded, bool cancelled, boo
     m_running = false;
     if (game == ListGame::Quake)
         m_doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &m_doc);
-    else if (game == ListGame::Hexen2 && hexenOk)
+    else if (game == ListGame::HexenII && hexenOk)
         m_doc.UpdateAllViews(nullptr, IDS_HEXEN2_LIMBO, &m_doc);
     emit Finished(int(game), succeeded, cancelled);
 }

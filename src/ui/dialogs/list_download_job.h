@@ -35,7 +35,7 @@
 
 namespace tarvik::ui {
 
-enum class ListGame { Quake, QuakeWorld, Hexen2 };
+enum class ListGame { Quake, QuakeWorld, HexenII };
 
 // "quake", "quakeworld" or "hexen ii" in any case; nothing for other games.
 std::optional<ListGame> ListGameOfName(const std::string& name);
@@ -66,6 +66,12 @@ signals:
     void Finished(int game, int succeeded, bool cancelled);
 
 private:
+    struct Outcome {
+        int succeeded = 0;   // downloads that brought servers
+        bool lastOk = false; // the last category fetched was filled
+    };
+    // The game's downloads on the worker thread, stopping early on Cancel.
+    Outcome Download(ListGame game);
     void Run(ListGame game);
     void Complete(ListGame game, int succeeded, bool cancelled, bool hexenOk);
     // Pauses ms, ending early on Cancel.
