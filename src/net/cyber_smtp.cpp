@@ -47,8 +47,19 @@ std::size_t LastLineOfCompleteReply(const std::string& text)
 
 QCyberSMTP::QCyberSMTP() { m_nFinalStep = 10; }
 
+bool QCyberSMTP::StopIfCancelled()
+{
+    if (!m_bCancelled)
+        return false;
+    m_socket.Close();
+    ClearStatus();
+    return true;
+}
+
 bool QCyberSMTP::Send(const std::string& text)
 {
+    if (StopIfCancelled())
+        return false;
     if (m_socket.Send(text, m_nTimeoutMs))
         return true;
     m_nLastError = m_socket.LastError();
@@ -62,7 +73,11 @@ bool QCyberSMTP::ReadReply()
     m_strReply.clear();
     char buffer[5000];
     while (LastLineOfCompleteReply(m_strReply) == std::string::npos) {
+        if (StopIfCancelled())
+            return false;
         const long n = m_socket.Receive(buffer, sizeof buffer, m_nTimeoutMs);
+        if (StopIfCancelled())
+            return false;
         if (n <= 0 || m_strReply.size() + std::size_t(n) > kMaxReply) {
             m_nLastError = n == 0 ? 10053 : (n < 0 ? m_socket.LastError() : 10055);
             ReportError("[Socket.Receive]", m_nLastError);
@@ -94,6 +109,8 @@ bool QCyberSMTP::ReplyIs(std::initializer_list<int> codes) const
 
 int QCyberSMTP::Refused(const std::string& step)
 {
+    if (StopIfCancelled())
+        return 0;
     const std::string reply = Quoted(m_strReply);
     // Leave politely; the outcome no longer depends on it.
     if (m_socket.Send(m_strQuit, 2000)) {
@@ -191,6 +208,8 @@ int QCyberSMTP::SendMail(std::string host, std::string subject, std::string send
     ShowStatus("");
 
     const std::string dotted = hostName.empty() ? std::string(kNoAddress) : HostToAddress(hostName);
+    if (StopIfCancelled())
+        return 0;
     if (!portGood || dotted == kNoAddress) {
         UI().MessageBox("Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address",
                         "Tarvik", MB_OK);
@@ -198,7 +217,10 @@ int QCyberSMTP::SendMail(std::string host, std::string subject, std::string send
         return 0;
     }
 
-    if (!m_socket.Connect(dotted, static_cast<unsigned short>(port), m_nTimeoutMs)) {
+    const bool connected = m_socket.Connect(dotted, static_cast<unsigned short>(port), m_nTimeoutMs);
+    if (StopIfCancelled())
+        return 0;
+    if (!connected) {
         m_nLastError = m_socket.LastError();
         ReportError("[Socket.Connect]", m_nLastError);
         return 0;

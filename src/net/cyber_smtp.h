@@ -5,6 +5,7 @@
 #include "net/cyber_prog.h"
 #include "platform/tcp_socket.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ public:
     // a message box quoting the server's reply.
     int SendMail(std::string host, std::string subject, std::string sender, std::string body,
                  std::vector<std::string> recipients);
+
+    // Asks a SendMail running on another thread to stop at its next step:
+    // nothing more is sent and the connection is closed, so a message cut
+    // short is never delivered, and no further message box is shown.
+    void Cancel() { m_bCancelled = true; }
+    bool Cancelled() const { return m_bCancelled; }
 
     // The body as it goes on the wire: CR LF line ends and dot-stuffed lines,
     // so no line of the body can end the message early.
@@ -40,6 +47,10 @@ public:
     std::string m_strReply;
 
 private:
+    // True (with the connection closed) once Cancel was called.
+    bool StopIfCancelled();
+    std::atomic<bool> m_bCancelled{false};
+
     bool Send(const std::string& text);
     // Reads one whole reply (all its lines); false on a socket failure.
     bool ReadReply();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <regex>
+#include <thread>
 
 namespace tarvik {
 namespace {
@@ -259,6 +260,46 @@ TEST(SmtpSender, ConnectFailureIsReported)
     EXPECT_EQ(smtp.SendMail("127.0.0.1:" + std::to_string(freePort), "s", "me@x", "b", {"a@x"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Socket.Connect]: connection refused\n");
     EXPECT_TRUE(ui.ui.messages.empty());
+}
+
+TEST(SmtpSender, CancelFromAnotherThreadStopsBeforeTheMessageStarts)
+{
+    // The server holds back its answer to the recipient; meanwhile the user
+    // gives up. The send ends at its next step: no DATA, no message box.
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> release{false};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        c.Write("220 hi\r\n");
+        for (int i = 0; i < 10; ++i) {
+            const std::string line = c.ReadUntil("\r\n");
+            if (line.empty())
+                return;
+            if (line.rfind("RCPT", 0) == 0) {
+                waiting = true;
+                for (int k = 0; k < 400 && !release; ++k)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            c.Write(line.rfind("DATA", 0) == 0 ? "354 go\r\n" : "250 ok\r\n");
+        }
+    });
+    test::ScopedUserInterface ui;
+    QCyberSMTP smtp;
+    std::thread user([&] {
+        for (int k = 0; k < 400 && !waiting; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        smtp.Cancel();
+        release = true;
+    });
+    const int result = smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@clan.example", "body",
+                                     {"a@clan.example"});
+    user.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(smtp.Cancelled());
+    EXPECT_TRUE(ui.ui.MessageTexts().empty());
+    const auto transcripts = server.WaitForTranscripts();
+    ASSERT_EQ(transcripts.size(), 1u);
+    EXPECT_NE(transcripts[0].find("RCPT TO:<a@clan.example>"), std::string::npos);
+    EXPECT_EQ(transcripts[0].find("DATA"), std::string::npos);
 }
 
 TEST(SmtpSender, WireBody)
