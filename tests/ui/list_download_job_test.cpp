@@ -8,6 +8,7 @@
 #include "../net/scripted_server.h"
 #include "data/categories.h"
 #include "dialog_test_support.h"
+#include "simulator.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +186,30 @@ TEST_F(ListDownload, DestroyingARunningJobEndsItAndFreesTheCommands)
     EXPECT_EQ(doc.m_bFetching, 0);
     QTest::qWait(50);
     EXPECT_TRUE(observer.updates.empty());
+}
+
+TEST_F(ListDownload, QuakeFromAMasterFillsQuakeServersAndSwitchesToCaptureTheFlag)
+{
+    sim::SimServerConfig master;
+    master.kind = sim::SimKind::DarkPlacesMaster;
+    master.listOwn = false;
+    master.list = {"127.0.0.4:26000", "127.0.0.5:26001"};
+    sim::Simulator simulator;
+    std::string error;
+    ASSERT_TRUE(simulator.Start({master}, error)) << error;
+    ListDownloadJob job(doc);
+    ListFetchSetup setup;
+    setup.masters = {"127.0.0.1:" + std::to_string(simulator.Ports().at(0))};
+    setup.masterTimeoutMs = 400;
+    job.SetSetup(setup);
+    QSignalSpy finished(&job, &ListDownloadJob::Finished);
+    ASSERT_TRUE(job.Start(ListGame::Quake));
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_EQ(doc.m_bFetching, 0);
+    EXPECT_EQ(doc.GetCategoryList(IDS_QUAKE_SERVERS).GetServerCount(), 2);
+    ASSERT_EQ(observer.updates.size(), 1u);
+    EXPECT_EQ(observer.updates[0].hint, IDS_QUAKE_CTF);
+    EXPECT_TRUE(observer.updates[0].onGuiThread);
 }
 
 TEST(ListGameNames, TheGameChoosersTexts)

@@ -1,8 +1,9 @@
 #include "ui/app/tarvik_app.h"
 
+#include "demo/demo_session.h"
 #include "platform/icmp_socket.h"
 #include "platform/settings_store.h"
-#include "ui/app/about_dialog.h"
+#include "ui/app/command_wiring.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/splash_window.h"
 #include "ui/frame/command_ids.h"
@@ -86,6 +87,16 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
         return false;
     }
 
+    if (options.demo) {
+        // Simulated servers and a demo clan, with settings and files of their
+        // own: the user's are never touched.
+        m_demo = std::make_unique<DemoSession>();
+        if (!m_demo->Start()) {
+            UI().MessageBox("The demo could not start: " + m_demo->Error(), "Tarvik", MB_OK | MB_ICONERROR);
+            m_demo.reset();
+            return false;
+        }
+    }
     SettingsStore::WriteString("Initialization", "Tarvik", "TarvikWorking");
     if (!NetworkSocketsUsable()) {
         UI().MessageBox("Network sockets could not be initialised.", "Tarvik", MB_OK | MB_ICONERROR);
@@ -113,14 +124,18 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
     CSplashWnd::ShowSplash(m_frame.get());
 
     bool opened = false;
-    if (!options.file.isEmpty())
+    if (m_demo) {
+        opened = m_frame->OpenDocumentFile(QString::fromLocal8Bit(m_demo->ClanFile().c_str()));
+        m_frame->SetTitleSuffix(QStringLiteral(" (demo)"));
+    } else if (!options.file.isEmpty()) {
         opened = m_frame->OpenDocumentFile(options.file);
+    }
     m_frame->show();
     if (!m_pingProblem.isEmpty())
         m_frame->SetIdleMessage(QStringLiteral("Ready - pinging is unavailable here (%1)").arg(m_pingProblem));
     // The last file is reopened only when no file was asked for, so that a
     // file opened from the file manager stays open.
-    if (options.file.isEmpty() && !lastFile.empty())
+    if (!m_demo && options.file.isEmpty() && !lastFile.empty())
         m_frame->OpenDocumentFile(QString::fromLocal8Bit(lastFile.c_str()));
     (void)opened;
     m_frame->UpdateCommandStates();
@@ -129,18 +144,19 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
 
 void CTarvikApp::InstallCommands()
 {
-    m_frame->SetCommandHandler(ID_APP_ABOUT, [this] {
-        CAboutDlg about(m_frame.get());
-        about.exec();
-    });
+    m_commands = std::make_unique<CommandWiring>(*m_frame, *m_doc);
 }
 
 void CTarvikApp::ExitInstance()
 {
+    m_commands.reset();
     m_frame.reset();
     if (&UI() == &m_ui)
         SetUserInterface(nullptr);
     m_doc.reset();
+    if (m_demo)
+        m_demo->Stop();
+    m_demo.reset();
     if (m_instance)
         m_instance->Release();
     m_instance.reset();

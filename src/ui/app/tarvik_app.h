@@ -12,9 +12,14 @@
 #include <QStringList>
 #include <memory>
 
+namespace tarvik {
+class DemoSession;
+}
+
 namespace tarvik::ui {
 
 class CMainFrame;
+class CommandWiring;
 class SingleInstance;
 
 struct StartOptions {
@@ -50,8 +55,10 @@ private:
     void InstallCommands();
 
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DemoSession> m_demo;
     std::unique_ptr<CTarvikDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CommandWiring> m_commands;
     QtUserInterface m_ui;
     QString m_pingProblem;
 };

@@ -82,6 +82,16 @@ void ListDownloadJob::PauseUnlessCancelled(int ms) const
 ListDownloadJob::Outcome ListDownloadJob::Download(ListGame game)
 {
     Outcome outcome;
+    const tarvik::ListGame coreGame = tarvik::ListGame(int(game));
+    if (UsesMasters(coreGame, m_setup)) {
+        // From masters the game's whole list goes to one category; Quake's
+        // "Capture the Flag" is rebuilt first, as with the web lists.
+        if (game == ListGame::Quake)
+            m_doc.ClassifyCtf();
+        outcome.lastOk = FetchFromMasters(m_doc, coreGame, m_setup);
+        outcome.succeeded = outcome.lastOk ? 1 : 0;
+        return outcome;
+    }
     const int pauseMs = game == ListGame::QuakeWorld ? m_setup.quakeWorldPauseMs : 0;
     for (int category : ListSequence(game)) {
         if (m_cancel)

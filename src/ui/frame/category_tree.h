@@ -24,6 +24,8 @@ public:
     // Deletes every item and builds the tree with the current counts.
     void Rebuild();
     int CurrentMode() const { return m_mode; }
+    // The width that shows every item's text whole.
+    int PreferredWidth() const { return sizeHintForColumn(0) + indentation() + 8; }
 
     // Rebuilds on updates from others that carry a hint object.
     void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;

@@ -125,6 +125,46 @@ CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent) : QMainW
     g_mainWindowExists = true;
     m_activePane = m_view;
     AfterDocumentChanged();
+    FitTreeWidth();
+    RestoreLayout();
+}
+
+void CMainFrame::FitTreeWidth()
+{
+    // A fifth of the window, or more when the category names need it (up to
+    // three tenths), so "North/South America [12]" is not cut.
+    const int W = width();
+    const int wanted = m_tree->PreferredWidth();
+    const int tree = std::clamp(wanted, int(W * 0.2), int(W * 0.3));
+    m_outer->setSizes({tree, W - tree});
+}
+
+void CMainFrame::RestoreLayout()
+{
+    // After the first start the window comes back as the user left it.
+    auto read = [](const char* key) {
+        return QByteArray::fromBase64(QByteArray::fromStdString(SettingsStore::GetString("Window", key)));
+    };
+    const QByteArray geometry = read("Geometry");
+    if (geometry.isEmpty())
+        return;
+    restoreGeometry(geometry);
+    restoreState(read("State"));
+    m_outer->restoreState(read("OuterSplitter"));
+    m_right->restoreState(read("RightSplitter"));
+    m_bottom->restoreState(read("BottomSplitter"));
+}
+
+void CMainFrame::SaveLayout() const
+{
+    auto write = [](const char* key, const QByteArray& value) {
+        SettingsStore::WriteString("Window", key, value.toBase64().toStdString());
+    };
+    write("Geometry", saveGeometry());
+    write("State", saveState());
+    write("OuterSplitter", m_outer->saveState());
+    write("RightSplitter", m_right->saveState());
+    write("BottomSplitter", m_bottom->saveState());
 }
 
 CMainFrame::~CMainFrame()
@@ -161,7 +201,7 @@ void CMainFrame::BuildPanes()
 
 void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
 {
-    const QList<int> sizes = m_bottom->sizes();
+    const QByteArray sizes = m_bottom->saveState();
     if (players) {
         m_bottom->replaceWidget(0, players);
         m_players->deleteLater();
@@ -172,7 +212,7 @@ void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
         m_rules->deleteLater();
         m_rules = rules;
     }
-    m_bottom->setSizes(sizes);
+    m_bottom->restoreState(sizes);
 }
 
 QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key)
@@ -659,6 +699,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     g_mainWindowExists = false;
     if (m_view)
         m_view->ShutdownRefresh();
+    SaveLayout();
     if (m_doc)
         m_doc->SaveServerListFile();
     event->accept();

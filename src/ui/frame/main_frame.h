@@ -96,6 +96,9 @@ protected:
 
 private:
     void BuildPanes();
+    void FitTreeWidth();
+    void RestoreLayout();
+    void SaveLayout() const;
     void BuildMenus();
     void BuildKeys();
     QAction* MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key = {});

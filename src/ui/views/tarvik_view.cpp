@@ -580,6 +580,9 @@ void CTarvikView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     switch (m_mode) {
     case 0:
+        emit propertyRequested(m_mode);
+        RebuildList();
+        break;
     case 1: emit propertyRequested(m_mode); break;
     case 3: OpenSelectedLink(); break;
     default: emit commandRequested(ID_LAUNCH); break;

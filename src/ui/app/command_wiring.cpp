@@ -1,0 +1,121 @@
+#include "ui/app/command_wiring.h"
+
+#include "ui/app/about_dialog.h"
+#include "ui/dialogs/game_launch.h"
+#include "ui/dialogs/html_pages.h"
+#include "ui/dialogs/hunter_dialog.h"
+#include "ui/dialogs/list_download_job.h"
+#include "ui/dialogs/messenger_dialogs.h"
+#include "ui/dialogs/news_dialog.h"
+#include "ui/dialogs/options_sheet.h"
+#include "ui/dialogs/record_dialogs.h"
+#include "ui/frame/category_tree.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/control_pad.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/detail_view.h"
+#include "ui/views/tarvik_view.h"
+
+namespace tarvik::ui {
+
+namespace {
+
+enum { COL_IP = 3, COL_PORT = 4, COL_LINK = 1 };
+
+SelectedRow FirstSelected(const CTarvikView& view)
+{
+    SelectedRow selected;
+    selected.row = view.FirstSelectedRow();
+    if (selected.row < 0)
+        return selected;
+    const auto& model = view.Model();
+    selected.firstCell = model.CellText(selected.row, 0);
+    selected.linkUrl = model.CellText(selected.row, COL_LINK);
+    selected.ip = model.CellText(selected.row, COL_IP);
+    selected.port = model.CellText(selected.row, COL_PORT);
+    return selected;
+}
+
+} // namespace
+
+CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
+    : m_frame(frame), m_doc(doc), m_downloads(std::make_unique<ListDownloadJob>(doc))
+{
+    CMainFrame* f = &frame;
+    CTarvikDoc* d = &doc;
+    CTarvikView* view = frame.MainList();
+
+    InstallDetailPanes(frame, doc);
+    InstallHunter(frame);
+
+    frame.SetCommandHandler(ID_APP_ABOUT, [f] {
+        CAboutDlg about(f);
+        about.exec();
+    });
+    frame.SetCommandHandler(ID_OPTIONS, [f, d] { EditOptions(*d, f); });
+    frame.SetCommandHandler(ID_MESSENGER, [f, d] { OpenCommandCenter(*d, f); });
+    frame.SetCommandHandler(ID_REPORT_PROBLEM, [f, d] { OpenReportDialog(*d, ReportKind::Problem, f); });
+    frame.SetCommandHandler(ID_NEW_IDEA, [f, d] { OpenReportDialog(*d, ReportKind::Idea, f); });
+    frame.SetCommandHandler(ID_DAILY_NEWS, [f] { StartDailyNews(f); });
+    frame.SetCommandHandler(ID_GENERATE_HTML, [f, d] { GenerateHtmlForTab(*d, f->Pad()->CurrentTab()); });
+
+    // Launch: the main list's first selected server.
+    frame.SetCommandHandler(ID_LAUNCH, [d, view] {
+        const SelectedRow selected = FirstSelected(*view);
+        if (selected.row >= 0)
+            LaunchSelectedServer(*d, view->ViewMode(), selected.ip, selected.port);
+    });
+
+    // Add by tab; in the server tab the selected server joins the frequent
+    // servers without a dialog.
+    frame.SetCommandHandler(ID_EDIT_ADD, [f, d, view] {
+        std::optional<ClanServer> server;
+        ClanServer selected;
+        if (view->FirstSelectedServer(selected))
+            server = selected;
+        const AddOutcome outcome = AddRecordForTab(*d, f->Pad()->CurrentTab(), server, f);
+        if (outcome.rebuildList)
+            view->RebuildList();
+        f->Tree()->Rebuild();
+    });
+
+    // Property by view mode: the record dialog, then the row rewritten and
+    // selected again.
+    auto property = [d, view](int mode) {
+        const RowRewrite rewrite = EditRecordForMode(*d, mode, FirstSelected(*view), view);
+        if (!rewrite.rewrite)
+            return;
+        auto& model = view->Model();
+        for (std::size_t c = 0; c < rewrite.cells.size(); ++c)
+            model.ReplaceCellText(rewrite.row, int(c), rewrite.cells[c]);
+        if (rewrite.picture >= 0)
+            model.SetRowPicture(rewrite.row, rewrite.picture);
+        if (rewrite.selectRow >= 0) {
+            view->clearSelection();
+            view->SelectRow(rewrite.selectRow);
+        }
+    };
+    frame.SetCommandHandler(ID_PROPERTY, [view, property] { property(view->ViewMode()); });
+    QObject::connect(view, &CTarvikView::propertyRequested, view, property);
+
+    // Server-list downloads, one at a time; pressing the Refresh toggle off
+    // cancels a running one between its steps.
+    ListDownloadJob* downloads = m_downloads.get();
+    frame.SetCommandHandler(ID_GET_QUAKE_LIST, [downloads] { downloads->Start(ListGame::Quake); });
+    frame.SetCommandHandler(ID_GET_QUAKEWORLD_LIST, [downloads] { downloads->Start(ListGame::QuakeWorld); });
+    frame.SetCommandHandler(ID_GET_HEXEN2_LIST, [downloads] { downloads->Start(ListGame::HexenII); });
+    QObject::connect(downloads, &ListDownloadJob::Finished, f, [f] { f->UpdateCommandStates(); });
+    QObject::connect(f->Pad(), &ControlPad::refreshToggled, downloads, [downloads](bool on) {
+        if (!on)
+            downloads->Cancel();
+    });
+    frame.UpdateCommandStates();
+}
+
+CommandWiring::~CommandWiring()
+{
+    // A running download ends first; it reports to the frame while it does.
+    m_downloads.reset();
+}
+
+} // namespace tarvik::ui
