@@ -63,9 +63,11 @@ int Fetch(const Args& args)
                 continue;
             }
             const auto eq = value.find('=');
+            // end points into idText, which must outlive the check of *end
+            const std::string idText = eq == std::string::npos ? std::string() : value.substr(0, eq);
             char* end = nullptr;
-            const long id = eq == std::string::npos ? 0 : std::strtol(value.substr(0, eq).c_str(), &end, 10);
-            if (eq == std::string::npos || eq == 0 || *end != '\0' || ListSourceUrl(int(id)).empty())
+            const long id = idText.empty() ? 0 : std::strtol(idText.c_str(), &end, 10);
+            if (idText.empty() || *end != '\0' || ListSourceUrl(int(id)).empty())
                 return UsageError("fetch", "--source wants ID=URL with a source id 62001-62007 or 62010-62012");
             setup.sourceUrls[int(id)] = value.substr(eq + 1);
         } else if (!a.empty() && a[0] == '-') {

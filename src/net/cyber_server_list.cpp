@@ -131,8 +131,35 @@ void QCyberServerList::ParseListLine(const std::string& line, ClanServer& server
     server.m_strPort = "26000";
 }
 
-void QCyberServerList::ParseAttributeValues(const std::string& attribute, std::size_t skip,
-                                            const std::string& terminator, const std::string& suffix)
+std::vector<std::string> QCyberServerList::AttributeValues(std::string_view page, std::string_view attribute,
+                                                          std::size_t skip, std::string_view terminator,
+                                                          std::string_view suffix)
+{
+    std::vector<std::string> values;
+    std::size_t pos = page.find(attribute);
+    while (pos != std::string_view::npos) {
+        const std::size_t value = std::min(pos + skip, page.size());
+        const std::size_t end = page.find(terminator, value);
+        if (end == std::string_view::npos)
+            break;
+        values.push_back(std::string(page.substr(value, end - value)) + std::string(suffix));
+        pos = page.find(attribute, end + 1);
+    }
+    return values;
+}
+
+std::vector<std::string> QCyberServerList::NameValues(std::string_view page)
+{
+    // 6: "name=" and the value's opening quote.
+    return AttributeValues(page, "name=", 6, "\"", "");
+}
+
+std::vector<std::string> QCyberServerList::AddressValues(std::string_view page)
+{
+    return AttributeValues(page, "address=", 8, "\">", ":26900");
+}
+
+void QCyberServerList::ParseAttributeValues(std::vector<std::string> values, const std::string& attribute)
 {
     m_entries.clear();
     if (m_strPage.empty())
@@ -143,15 +170,9 @@ void QCyberServerList::ParseAttributeValues(const std::string& attribute, std::s
         ++m_nStepCount;
     SetStepCount(unsigned(m_nStepCount));
 
-    std::size_t pos = m_strPage.find(attribute);
-    while (pos != std::string::npos) {
-        const std::size_t value = std::min(pos + skip, m_strPage.size());
-        const std::size_t end = m_strPage.find(terminator, value);
-        if (end == std::string::npos)
-            break;
+    for (auto& value : values) {
         ShowStatus("");
-        m_entries.push_back(m_strPage.substr(value, end - value) + suffix);
-        pos = m_strPage.find(attribute, end + 1);
+        m_entries.push_back(std::move(value));
     }
     m_nFinalStep = int(m_entries.size());
     ShowFinalStep();
@@ -159,13 +180,9 @@ void QCyberServerList::ParseAttributeValues(const std::string& attribute, std::s
     ClearStatus();
 }
 
-void QCyberServerList::ParseNameValues()
-{
-    // 6: "name=" and the value's opening quote.
-    ParseAttributeValues("name=", 6, "\"", "");
-}
+void QCyberServerList::ParseNameValues() { ParseAttributeValues(NameValues(m_strPage), "name="); }
 
-void QCyberServerList::ParseAddressValues() { ParseAttributeValues("address=", 8, "\">", ":26900"); }
+void QCyberServerList::ParseAddressValues() { ParseAttributeValues(AddressValues(m_strPage), "address="); }
 
 void QCyberServerList::SplitIntoLines()
 {

@@ -62,6 +62,14 @@ public:
     void ParseNameValues();
     // Values of address=...">, each with ":26900" (Hexen II page), into m_entries.
     void ParseAddressValues();
+    // The same values read from page alone (no progress, no pause). Each
+    // value starts skip bytes after the attribute and ends before terminator;
+    // suffix is appended.
+    static std::vector<std::string> AttributeValues(std::string_view page, std::string_view attribute,
+                                                    std::size_t skip, std::string_view terminator,
+                                                    std::string_view suffix);
+    static std::vector<std::string> NameValues(std::string_view page);
+    static std::vector<std::string> AddressValues(std::string_view page);
     // m_strPage cut into lines without their CR LF / LF ends, into m_entries.
     void SplitIntoLines();
 
@@ -84,8 +92,8 @@ private:
                       bool skipMasterPort = true);
     // Steps 1 to 5 of every fetch: download into m_strPage and test it.
     bool Download(const std::string& url, std::size_t minimumLength, const char* failureText);
-    void ParseAttributeValues(const std::string& attribute, std::size_t skip, const std::string& terminator,
-                              const std::string& suffix);
+    // Takes values as the entries, with the progress steps of the attribute.
+    void ParseAttributeValues(std::vector<std::string> values, const std::string& attribute);
 
     std::string_view m_scan;
     std::size_t m_nCursor = 0;

@@ -26,8 +26,8 @@ std::string Quoted(std::string reply)
     return reply.empty() ? "(no reply)" : reply;
 }
 
-// The start of the last line of a complete reply, or npos while more lines
-// are to come. A reply's last line has a space (or nothing) after its code.
+} // namespace
+
 std::size_t LastLineOfCompleteReply(const std::string& text)
 {
     std::size_t start = 0;
@@ -43,7 +43,20 @@ std::size_t LastLineOfCompleteReply(const std::string& text)
     return std::string::npos;
 }
 
-} // namespace
+int SmtpReplyCode(const std::string& reply)
+{
+    const std::size_t last = LastLineOfCompleteReply(reply);
+    if (last == std::string::npos || reply.size() - last < 3)
+        return -1;
+    int code = 0;
+    for (std::size_t i = last; i < last + 3; ++i) {
+        const char c = reply[i];
+        if (c < '0' || c > '9')
+            return -1;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
 
 QCyberSMTP::QCyberSMTP() { m_nFinalStep = 10; }
 
@@ -91,16 +104,9 @@ bool QCyberSMTP::ReadReply()
 
 bool QCyberSMTP::ReplyIs(std::initializer_list<int> codes) const
 {
-    const std::size_t last = LastLineOfCompleteReply(m_strReply);
-    if (last == std::string::npos || m_strReply.size() - last < 3)
+    const int code = SmtpReplyCode(m_strReply);
+    if (code < 0)
         return false;
-    int code = 0;
-    for (std::size_t i = last; i < last + 3; ++i) {
-        const char c = m_strReply[i];
-        if (c < '0' || c > '9')
-            return false;
-        code = code * 10 + (c - '0');
-    }
     for (int good : codes)
         if (code == good)
             return true;

@@ -11,6 +11,13 @@
 
 namespace tarvik {
 
+// The start of the last line of a complete reply, or npos while more lines
+// are to come. A reply's last line has a space (or nothing) after its code.
+std::size_t LastLineOfCompleteReply(const std::string& reply);
+// The three-digit code of a complete reply's last line; -1 while the reply
+// is incomplete or when that line does not start with three digits.
+int SmtpReplyCode(const std::string& reply);
+
 class QCyberSMTP : public QCyberProg {
 public:
     QCyberSMTP();

@@ -16,8 +16,6 @@ namespace tarvik {
 
 namespace {
 
-constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
-
 // Ends a fetch early with its result code.
 struct RetrieveStop {
     int code;
@@ -65,39 +63,6 @@ bool IsHttpUrl(CURLU* handle)
     return http;
 }
 
-// The value of the header named name (at the start of a header line, any
-// case), without its line end; nothing when absent.
-std::optional<std::string> HeaderValue(const std::string& headers, const std::string& name)
-{
-    std::size_t line = 0;
-    while (line < headers.size()) {
-        std::size_t end = headers.find('\n', line);
-        if (end == std::string::npos)
-            end = headers.size();
-        if (StartsWithNoCase(headers, line, name + ":")) {
-            std::size_t v = line + name.size() + 1;
-            while (v < end && (headers[v] == ' ' || headers[v] == '\t'))
-                ++v;
-            std::size_t e = end;
-            while (e > v && (headers[e - 1] == '\r' || headers[e - 1] == ' ' || headers[e - 1] == '\t'))
-                --e;
-            return headers.substr(v, e - v);
-        }
-        line = end + 1;
-    }
-    return std::nullopt;
-}
-
-std::string RealmOf(const std::string& challenge)
-{
-    const auto pos = challenge.find("realm=\"");
-    if (pos == std::string::npos)
-        return {};
-    const auto start = pos + 7;
-    const auto end = challenge.find('"', start);
-    return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 struct Transfer {
     long status = 0;
     std::string headers;  // raw headers of the last response
@@ -119,12 +84,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* ctx = static_cast<Context*>(user);
     const std::size_t n = size * count;
-    std::string_view line(data, n);
-    // An interim (1xx) response is followed by the real one: keep only the last.
-    if (line.rfind("HTTP/", 0) == 0)
-        ctx->transfer->headers.clear();
-    if (ctx->transfer->headers.size() + n <= kMaxHeaderBytes)
-        ctx->transfer->headers.append(line);
+    AddResponseHeaderLine(ctx->transfer->headers, std::string_view(data, n));
     return n;
 }
 
@@ -196,6 +156,46 @@ curl_slist* BuildHeaders(const std::string& own, unsigned flags)
 
 } // namespace
 
+std::optional<std::string> HttpHeaderValue(const std::string& headers, const std::string& name)
+{
+    std::size_t line = 0;
+    while (line < headers.size()) {
+        std::size_t end = headers.find('\n', line);
+        if (end == std::string::npos)
+            end = headers.size();
+        if (StartsWithNoCase(headers, line, name + ":")) {
+            std::size_t v = line + name.size() + 1;
+            while (v < end && (headers[v] == ' ' || headers[v] == '\t'))
+                ++v;
+            std::size_t e = end;
+            while (e > v && (headers[e - 1] == '\r' || headers[e - 1] == ' ' || headers[e - 1] == '\t'))
+                --e;
+            return headers.substr(v, e - v);
+        }
+        line = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string ChallengeRealm(const std::string& challenge)
+{
+    const auto pos = challenge.find("realm=\"");
+    if (pos == std::string::npos)
+        return {};
+    const auto start = pos + 7;
+    const auto end = challenge.find('"', start);
+    return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void AddResponseHeaderLine(std::string& headers, std::string_view line)
+{
+    // An interim (1xx) response is followed by the real one: keep only the last.
+    if (line.rfind("HTTP/", 0) == 0)
+        headers.clear();
+    if (headers.size() + line.size() <= kMaxResponseHeaderBytes)
+        headers.append(line);
+}
+
 QRetrieveHTML::QRetrieveHTML() { m_nFinalStep = 12; }
 
 QRetrieveHTML::~QRetrieveHTML() { m_strPage.clear(); }
@@ -206,17 +206,22 @@ int QRetrieveHTML::Retrieve(std::string url)
     m_strURL = url;
     m_nStatus = 0;
     int result = RETRIEVE_OK;
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<curl_slist, SlistDeleter> headers(BuildHeaders(m_strHeaders, m_dwFlags));
     bool connectStepsPending = true;
 
     // One GET of target; on a client error reports it and stops with 2.
+    // Every GET gets an easy handle of its own: libcurl 7.88 keeps a pointer
+    // to the last stored response header across transfers of one handle, and
+    // a response whose first header line is folded then appends to freed
+    // memory (fixed upstream in 8.1.0; fuzz/repro/libcurl_folded_header.c).
     auto get = [&](const std::string& target, const Credentials* credentials, long authKind) {
         Transfer t;
         char errbuf[CURL_ERROR_SIZE] = {};
         Context ctx{&t, m_nMaxPage, this, connectStepsPending, m_nProgress != 0};
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        if (!easy)
+            throw RetrieveStop{RETRIEVE_FAILED};
         CURL* c = easy.get();
-        curl_easy_reset(c);
         curl_easy_setopt(c, CURLOPT_URL, target.c_str());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -256,8 +261,6 @@ int QRetrieveHTML::Retrieve(std::string url)
     };
 
     try {
-        if (!easy)
-            throw RetrieveStop{RETRIEVE_FAILED};
         UrlHandle parsed(curl_url());
         if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK
             || !IsHttpUrl(parsed.get())) {
@@ -273,8 +276,8 @@ int QRetrieveHTML::Retrieve(std::string url)
         ShowStatus(""); // status read
 
         if (t.status == 401) {
-            const std::string challenge = HeaderValue(t.headers, "WWW-Authenticate").value_or("");
-            const auto credentials = UI().AskCredentials(url, RealmOf(challenge));
+            const std::string challenge = HttpHeaderValue(t.headers, "WWW-Authenticate").value_or("");
+            const auto credentials = UI().AskCredentials(url, ChallengeRealm(challenge));
             if (!credentials) {
                 std::cout << "Access denied: Invalid password\n" << std::flush;
                 throw RetrieveStop{RETRIEVE_REFUSED};
@@ -286,7 +289,7 @@ int QRetrieveHTML::Retrieve(std::string url)
         ShowStatus("");
 
         if (t.status == 301 || t.status == 302 || t.status == 303) {
-            const auto location = HeaderValue(t.headers, "Location");
+            const auto location = HttpHeaderValue(t.headers, "Location");
             if (!location || location->empty()) {
                 std::cout << "Error: Site redirects with no new location" << std::endl;
                 throw RetrieveStop{RETRIEVE_FAILED};

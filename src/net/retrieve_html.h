@@ -5,7 +5,9 @@
 #include "net/cyber_prog.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvik {
 
@@ -41,5 +43,17 @@ public:
 
     static constexpr unsigned kReloadFlag = 0x80000000;
 };
+
+// The retriever's reading of response headers, on plain bytes.
+// Header bytes kept of one response; the rest is dropped.
+inline constexpr std::size_t kMaxResponseHeaderBytes = 256 * 1024;
+// Adds one raw header line (with its line end) of a response to headers; a
+// status line starts them afresh, so an interim 1xx response is forgotten.
+void AddResponseHeaderLine(std::string& headers, std::string_view line);
+// The value of the header named name (at the start of a header line, any
+// case), without its line end; nothing when absent.
+std::optional<std::string> HttpHeaderValue(const std::string& headers, const std::string& name);
+// The realm="..." of an authentication challenge ("" when none).
+std::string ChallengeRealm(const std::string& challenge);
 
 } // namespace tarvik

@@ -67,16 +67,81 @@ std::string RuleInfoRequest(const std::string& previousRule)
     return ControlPacket(CCREQ_RULE_INFO, body);
 }
 
+int QuakeReplyOpcode(const unsigned char* data, std::size_t length)
+{
+    const std::size_t headerLength = length >= 4 ? std::size_t((data[2] << 8) | data[3]) : 0;
+    if (length < 5 || headerLength != length)
+        return -1;
+    return data[4];
+}
+
+bool ParseQuakeServerInfo(const unsigned char* body, std::size_t p, QuakeServerInfoReply& out)
+{
+    const std::size_t a = BoundedLength(body, p);
+    if (a + 1 >= p)
+        return false;
+    const std::size_t n = BoundedLength(body + a + 1, p - a - 1);
+    if (a + n + 2 >= p)
+        return false;
+    out.name = TextAt(body + a + 1, n);
+    const std::size_t m = BoundedLength(body + a + n + 2, p - a - n - 2);
+    if (p < a + n + m + 6)
+        return false;
+    out.map = TextAt(body + a + n + 2, m);
+    const unsigned char* counts = body + a + n + m + 3;
+    out.players = counts[0];
+    out.maxPlayers = counts[1];
+    return true;
+}
+
+bool ParseQuakePlayerInfo(const unsigned char* body, std::size_t p, QueryPlayer& player)
+{
+    if (p < 1)
+        return false;
+    const int number = body[0];
+    const std::size_t n = BoundedLength(body + 1, p - 1);
+    if (n + 2 >= p || n + 14 > p)
+        return false;
+    const unsigned char* fixed = body + n + 2;
+    const std::size_t addrLength = BoundedLength(fixed + 12, p - n - 14);
+    if (p < n + addrLength + 15)
+        return false;
+    player.number = number;
+    player.name = TextAt(body + 1, n);
+    const std::uint32_t colours = static_cast<std::uint32_t>(LittleEndian32(fixed));
+    player.shirt = static_cast<int>(colours >> 4);
+    player.pants = static_cast<int>(colours & 15);
+    player.frags = LittleEndian32(fixed + 4);
+    player.time = LittleEndian32(fixed + 8);
+    player.address = TextAt(fixed + 12, addrLength);
+    return true;
+}
+
+bool ParseQuakeRuleInfo(const unsigned char* body, std::size_t p, std::optional<QueryRule>& rule)
+{
+    rule.reset();
+    if (p == 0)
+        return true;
+    const std::size_t n = BoundedLength(body, p);
+    if (n + 1 >= p)
+        return false;
+    const std::size_t v = BoundedLength(body + n + 1, p - n - 1);
+    if (p < n + v + 2)
+        return false;
+    rule = QueryRule{TextAt(body, n), TextAt(body + n + 1, v)};
+    return true;
+}
+
 void TKquery::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t length)
 {
-    const int headerLength = length >= 4 ? (data[2] << 8) | data[3] : 0;
-    if (length < 5 || static_cast<std::size_t>(headerLength) != length) {
+    const int opcode = QuakeReplyOpcode(data, length);
+    if (opcode < 0) {
+        const int headerLength = length >= 4 ? (data[2] << 8) | data[3] : 0;
         std::fprintf(stderr, "%s Ignoring bogus packet; length %d != %d\n", e.argument.c_str(), headerLength,
                      static_cast<int>(length));
         FinishEntry(e, true);
         return;
     }
-    const unsigned char opcode = data[4];
     const unsigned char* body = data + 5;
     const std::size_t p = length - 5;
     bool good = true;
@@ -98,7 +163,7 @@ void TKquery::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t l
         break;
     case CCREP_RULE_INFO:
         e.pingTotal += Elapsed(e.mainSendTime);
-        good = QuakeRuleInfo(e, body, p, headerLength);
+        good = QuakeRuleInfo(e, body, p);
         break;
     default:
         // Accept, reject and anything unknown: the entry waits for its time-out.
@@ -116,20 +181,15 @@ bool TKquery::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::siz
 {
     if (e.status)
         return true; // a repeated answer
-    const std::size_t a = BoundedLength(body, p);
-    if (a + 1 >= p)
+    QuakeServerInfoReply info;
+    const bool good = ParseQuakeServerInfo(body, p, info);
+    if (info.name)
+        e.status = std::move(info.name);
+    if (!good)
         return false;
-    const std::size_t n = BoundedLength(body + a + 1, p - a - 1);
-    if (a + n + 2 >= p)
-        return false;
-    e.status = TextAt(body + a + 1, n);
-    const std::size_t m = BoundedLength(body + a + n + 2, p - a - n - 2);
-    if (p < a + n + m + 6)
-        return false;
-    e.map = TextAt(body + a + n + 2, m);
-    const unsigned char* counts = body + a + n + m + 3;
-    e.players = counts[0];
-    e.maxPlayers = counts[1];
+    e.map = std::move(info.map);
+    e.players = info.players;
+    e.maxPlayers = info.maxPlayers;
 
     e.mainRetriesLeft = kRetryCount;
     SendRuleRequest(e);
@@ -139,29 +199,12 @@ bool TKquery::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::siz
 
 bool TKquery::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
 {
-    if (p < 1)
-        return false;
-    const int number = body[0];
-    const std::size_t n = BoundedLength(body + 1, p - 1);
-    if (n + 2 >= p || n + 14 > p)
-        return false;
-    const unsigned char* fixed = body + n + 2;
-    const std::size_t addrLength = BoundedLength(fixed + 12, p - n - 14);
-    if (p < n + addrLength + 15)
+    QueryPlayer player;
+    if (!ParseQuakePlayerInfo(body, p, player))
         return false;
     for (const auto& known : e.playerList)
-        if (known.number == number)
+        if (known.number == player.number)
             return true;
-
-    QueryPlayer player;
-    player.number = number;
-    player.name = TextAt(body + 1, n);
-    const std::uint32_t colours = static_cast<std::uint32_t>(LittleEndian32(fixed));
-    player.shirt = static_cast<int>(colours >> 4);
-    player.pants = static_cast<int>(colours & 15);
-    player.frags = LittleEndian32(fixed + 4);
-    player.time = LittleEndian32(fixed + 8);
-    player.address = TextAt(fixed + 12, addrLength);
     e.playerList.push_back(std::move(player));
 
     ++e.nextPlayer;
@@ -171,25 +214,22 @@ bool TKquery::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::siz
     return true;
 }
 
-bool TKquery::QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p, int headerLength)
+bool TKquery::QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
 {
     if (!e.nextRule)
         return true;
-    if (headerLength == 5) {
+    std::optional<QueryRule> rule;
+    if (!ParseQuakeRuleInfo(body, p, rule))
+        return false;
+    if (!rule) {
         e.nextRule.reset();
         return true;
     }
-    const std::size_t n = BoundedLength(body, p);
-    if (n + 1 >= p)
-        return false;
-    const std::size_t v = BoundedLength(body + n + 1, p - n - 1);
-    if (p < n + v + 2)
-        return false;
-    std::string name = TextAt(body, n);
     for (const auto& known : e.ruleList)
-        if (known.name == name)
+        if (known.name == rule->name)
             return true;
-    e.ruleList.push_back(QueryRule{name, TextAt(body + n + 1, v)});
+    std::string name = rule->name;
+    e.ruleList.push_back(std::move(*rule));
     // A walk that does not end, or a name too long to ask after, is cut
     // here with the rules gathered so far.
     if (e.ruleList.size() >= kMaxRules || RuleInfoRequest(name).empty()) {

@@ -115,7 +115,7 @@ private:
     void QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t length);
     bool QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     bool QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
-    bool QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p, int headerLength);
+    bool QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     void QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length);
 
     // Time-outs and the end of an entry.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace tarvik {
 namespace {
 
@@ -249,6 +252,56 @@ TEST(RetrieveHtml, AHugePageIsCutAtTheLimit)
     EXPECT_EQ(f.result, 2);
     EXPECT_EQ(f.page, std::string(4096, 'x'));
     EXPECT_NE(f.out.find("larger than 4096 bytes"), std::string::npos);
+}
+
+// Responses of a recorded hostile server: after the first byte (the fuzz
+// target's choice byte), raw responses separated by a line "~~~".
+std::vector<std::string> RecordedResponses(const std::string& file)
+{
+    std::ifstream in(std::string(TARVIK_SOURCE_DIR) + "/fuzz/corpus/http_fetch/" + file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> responses;
+    if (bytes.empty())
+        return responses;
+    std::size_t pos = 1;
+    for (;;) {
+        const std::size_t sep = bytes.find("\n~~~\n", pos);
+        responses.push_back(bytes.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos));
+        if (sep == std::string::npos)
+            return responses;
+        pos = sep + 5;
+    }
+}
+
+// A Digest 401, then after the credentials a second Digest 401 whose first
+// header line is folded, then the page. Reusing one libcurl handle for both
+// requests made libcurl 7.88 read freed memory (AddressSanitizer:
+// heap-use-after-free in strlen under curl_easy_perform); the retriever now
+// ends cleanly, with the page or a transfer error.
+TEST(RetrieveHtml, ASecondDigestChallengeWithAFoldedHeaderEndsCleanly)
+{
+    const auto responses = RecordedResponses("http-digest-second-challenge.bin");
+    ASSERT_EQ(responses.size(), 3u);
+    std::atomic<std::size_t> next{0};
+    ScriptedServer server([&](ScriptedConnection& c) {
+        c.ReadUntil("\r\n\r\n");
+        const std::size_t i = next++;
+        if (i < responses.size())
+            c.Write(responses[i]);
+    }, 3);
+    test::ScopedUserInterface ui;
+    ui.ui.credentialAnswers.push_back(Credentials{"clan", "secret"});
+    QRetrieveHTML r;
+    const Fetched f = Fetch(server.Url("/list.html"), r);
+    EXPECT_EQ(ui.ui.credentialRequests.size(), 1u);
+    if (f.result == 0) {
+        EXPECT_EQ(r.m_nStatus, 200);
+        EXPECT_EQ(f.page.rfind("10.5.0.1 some words City1\r\n", 0), 0u) << f.page;
+    } else {
+        EXPECT_EQ(f.result, 2) << f.out;
+        EXPECT_NE(f.out.find("Error: ("), std::string::npos) << f.out;
+    }
+    EXPECT_EQ(f.finalPosition, 12);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -246,6 +247,93 @@ TEST(HostileServer, PlayerRepeatsDoNotAdvanceTheWalk)
     EXPECT_EQ(s.m_players[0].m_nBottomColor, 13);
     EXPECT_EQ(s.m_players[0].m_nTime, 60);
     EXPECT_EQ(s.m_players[0].m_strEmail, "ip");
+}
+
+// Sends datagrams to whoever asked it first as fast as it can, for at most
+// three seconds and 200,000 datagrams.
+class Flooder {
+public:
+    explicit Flooder(std::string datagram) : m_datagram(std::move(datagram))
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Flooder()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    std::uint16_t Port() const { return m_port; }
+    int Sent() const { return m_sent; }
+
+private:
+    void Run()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, 3000) <= 0)
+            return;
+        sockaddr_in client{};
+        socklen_t clientLen = sizeof client;
+        char buf[2048];
+        if (recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&client), &clientLen) < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!m_stop && m_sent < 200000 && std::chrono::steady_clock::now() < deadline) {
+            sendto(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&client),
+                   clientLen);
+            ++m_sent;
+        }
+    }
+
+    std::string m_datagram;
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+};
+
+TEST(HostileServer, AFloodFromOneServerDoesNotStarveTheOthersOfAJob)
+{
+    // The engine reads a bounded number of datagrams from each ready socket
+    // per pass, so the honest servers' answers are read while one server
+    // floods its socket with datagrams the engine ignores.
+    Flooder flooder(Control(0x81, std::string(1400, 'x')));
+    auto honest = [](const std::string& req) -> std::vector<std::string> {
+        if (req.size() > 4 && req[4] == 0x02)
+            return {Control(0x83, Bytes("a\0Honest\0dm3\0\x00\x08\x03"))};
+        if (req.size() > 4 && req[4] == 0x04)
+            return {Control(0x85, "")};
+        return {};
+    };
+    FakeServer a(honest), b(honest), c(honest);
+    std::vector<QueryTask> tasks(4);
+    const std::uint16_t ports[4] = {flooder.Port(), a.Port(), b.Port(), c.Port()};
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        tasks[i].server.m_strIP = "127.0.0.1";
+        tasks[i].server.m_strPort = std::to_string(ports[i]);
+    }
+    TKquery engine;
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.QueryServers(tasks), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(flooder.Sent(), 1000);
+    EXPECT_EQ(tasks[0].server.m_strName, "TIMEOUT");
+    for (std::size_t i = 1; i < tasks.size(); ++i) {
+        EXPECT_EQ(tasks[i].server.m_strName, "Honest") << i;
+        EXPECT_EQ(tasks[i].server.m_strMap, "dm3") << i;
+    }
+    EXPECT_LT(took, std::chrono::seconds(10)); // bounded, not a speed figure
 }
 
 } // namespace
