@@ -62,7 +62,8 @@ QRect CMainFrame::InitialGeometry(int screenWidth, int screenHeight)
     return QRect(0, 0, screenWidth, screenHeight);
 }
 
-CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent) : QMainWindow(parent), m_doc(doc)
+CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_withPing(withPing)
 {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(AppIcon());
@@ -172,6 +173,15 @@ CMainFrame::~CMainFrame()
     g_mainWindowExists = false;
     if (MainFrame() == this)
         RegisterMainFrame(nullptr);
+    // While the widgets below go, focus and status changes must no longer
+    // reach this frame, which by then is only a plain widget.
+    disconnect(qApp, nullptr, this, nullptr);
+    statusBar()->disconnect(this);
+    m_pad->disconnect(this);
+    m_view->disconnect(this);
+    m_padBar->disconnect(this);
+    for (auto& [id, action] : m_actions)
+        action->disconnect(this);
 }
 
 void CMainFrame::BuildPanes()
@@ -182,7 +192,7 @@ void CMainFrame::BuildPanes()
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_tree = new QTreeView(m_outer);
     m_right = new QSplitter(Qt::Vertical, m_outer);
-    m_view = new CTarvikView(m_right, true);
+    m_view = new CTarvikView(m_right, m_withPing);
     m_view->Model().SetPictures(RowPictures());
     m_bottom = new QSplitter(Qt::Horizontal, m_right);
     m_players = new CListViewEx(m_bottom);

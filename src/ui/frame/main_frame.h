@@ -110,6 +110,7 @@ private:
     void RunDeleteOrAdd(int id);
 
     CTarvikDoc* m_doc;
+    bool m_withPing;
     QString m_path;
     QString m_titleSuffix;
     CTarvikView* m_view = nullptr;
