@@ -170,6 +170,14 @@ bool DemoSession::Running() const
     return m_sim && m_sim->state() == QProcess::Running;
 }
 
+std::vector<std::string> DemoSession::Masters() const
+{
+    std::vector<std::string> masters;
+    for (std::uint16_t port : m_masterPorts)
+        masters.push_back("127.0.0.1:" + std::to_string(port));
+    return masters;
+}
+
 std::string DemoSession::DataDir() const
 {
     return m_dir ? m_dir->filePath("data").toStdString() : std::string();
@@ -227,7 +235,12 @@ bool DemoSession::Start(const std::string& simulator)
         m_servers.push_back({s.value("kind").toString("quake").toStdString(), 0,
                              s.value("name").toString("Simulated Server").toLatin1().toStdString()});
     }
-    if (!StartSimulator(program, configPath.toStdString(), int(m_servers.size())))
+    std::vector<std::uint16_t> ports;
+    if (!StartSimulator(m_sim, program, configPath.toStdString(), int(m_servers.size()), ports))
+        return false;
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        m_servers[i].port = ports[i];
+    if (!StartMasters(program))
         return false;
 
     SettingsStore::UseFile(SettingsFile());
@@ -236,44 +249,83 @@ bool DemoSession::Start(const std::string& simulator)
     // hosts are a closed port on loopback.
     for (const char* key : {"ListFileHost", "QuakeListHost", "QuakeWorldListHost", "NewsHost"})
         SettingsStore::WriteString("Internet", key, "127.0.0.1:9");
+    // "Get Latest Server List" asks the simulated masters.
+    const std::vector<std::string> masters = Masters();
+    SettingsStore::WriteString("Internet", "QuakeWorldMasters", masters.at(0));
+    SettingsStore::WriteString("Internet", "QuakeMasters", masters.at(1));
+    SettingsStore::WriteString("Internet", "HexenIIMasters", masters.at(2));
+    for (const char* key : {"QuakeWorldListSource", "QuakeListSource", "HexenIIListSource"})
+        SettingsStore::WriteString("Internet", key, "masters");
+    SettingsStore::WriteInt("Internet", "MasterTimeout", 1500);
     if (!WriteFiles())
         return false;
     return true;
 }
 
-bool DemoSession::StartSimulator(const std::string& program, const std::string& config, int count)
+bool DemoSession::StartMasters(const std::string& program)
 {
-    m_sim = std::make_unique<QProcess>();
-    m_sim->setProgram(QString::fromStdString(program));
-    m_sim->setArguments({QString::fromStdString(config)});
+    // One master per game, listing that game's demo servers (QuakeWorld's
+    // also the silent ones, as a real master lists servers that went away).
+    QJsonArray qw, quake, hexen;
+    for (const DemoServer& s : m_servers) {
+        const QString entry = QStringLiteral("127.0.0.1:%1").arg(s.port);
+        if (s.kind == "quakeworld" || s.kind == "silent")
+            qw.append(entry);
+        else if (s.kind == "quake")
+            quake.append(entry);
+        else if (s.kind == "hexen2")
+            hexen.append(entry);
+    }
+    auto master = [](const char* kind, const QJsonArray& list) {
+        return QJsonObject{{"kind", kind}, {"listOwn", false}, {"list", list}};
+    };
+    const QJsonObject config{{"servers", QJsonArray{master("qwmaster", qw), master("dpmaster", quake),
+                                                     master("qwmaster", hexen)}}};
+    const QString path = m_dir->filePath("masters.json");
+    QFile out(path);
+    const QByteArray bytes = QJsonDocument(config).toJson();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return Fail("cannot write " + path.toStdString());
+    out.close();
+    return StartSimulator(m_masters, program, path.toStdString(), 3, m_masterPorts);
+}
+
+bool DemoSession::StartSimulator(std::unique_ptr<QProcess>& process, const std::string& program,
+                                 const std::string& config, int count, std::vector<std::uint16_t>& ports)
+{
+    process = std::make_unique<QProcess>();
+    QProcess* sim = process.get();
+    sim->setProgram(QString::fromStdString(program));
+    sim->setArguments({QString::fromStdString(config)});
     // The simulator goes when this process goes, even after a crash.
-    m_sim->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_sim->start(QIODevice::ReadOnly);
-    if (!m_sim->waitForStarted(5000))
-        return Fail("cannot start " + program + ": " + m_sim->errorString().toStdString());
+    sim->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    sim->start(QIODevice::ReadOnly);
+    if (!sim->waitForStarted(5000))
+        return Fail("cannot start " + program + ": " + sim->errorString().toStdString());
 
     // One line "KIND PORT" per server once every server is bound.
     QByteArray text;
     const QDeadlineTimer deadline(10000);
     while (text.count('\n') < count) {
-        if (!m_sim->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            const std::string why = m_sim->state() == QProcess::Running
+        if (!sim->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            const std::string why = sim->state() == QProcess::Running
                                         ? "did not report its ports within 10 seconds"
-                                        : "ended: " + m_sim->readAllStandardError().trimmed().toStdString();
+                                        : "ended: " + sim->readAllStandardError().trimmed().toStdString();
             return Fail("tarvik-sim " + why);
         }
-        text += m_sim->readAllStandardOutput();
+        text += sim->readAllStandardOutput();
         if (deadline.hasExpired() && text.count('\n') < count)
             return Fail("tarvik-sim did not report its ports within 10 seconds");
     }
     const QList<QByteArray> lines = text.split('\n');
+    ports.clear();
     for (int i = 0; i < count; ++i) {
         const QList<QByteArray> parts = lines[i].split(' ');
         bool ok = false;
         const uint port = parts.size() == 2 ? parts[1].toUInt(&ok) : 0;
         if (!ok || port == 0 || port > 65535)
             return Fail("tarvik-sim printed an unexpected line: " + lines[i].toStdString());
-        m_servers[std::size_t(i)].port = std::uint16_t(port);
+        ports.push_back(std::uint16_t(port));
     }
     return true;
 }
@@ -315,16 +367,19 @@ bool DemoSession::WriteFiles()
 
 void DemoSession::Stop()
 {
-    if (m_sim) {
-        if (m_sim->state() != QProcess::NotRunning) {
-            m_sim->terminate();
-            if (!m_sim->waitForFinished(3000)) {
-                m_sim->kill();
-                m_sim->waitForFinished(1000);
+    for (auto* process : {&m_sim, &m_masters}) {
+        if (!*process)
+            continue;
+        if ((*process)->state() != QProcess::NotRunning) {
+            (*process)->terminate();
+            if (!(*process)->waitForFinished(3000)) {
+                (*process)->kill();
+                (*process)->waitForFinished(1000);
             }
         }
-        m_sim.reset();
+        process->reset();
     }
+    m_masterPorts.clear();
     if (m_settingsSwitched) {
         SettingsStore::UseFile("");
         m_settingsSwitched = false;

@@ -71,6 +71,10 @@ public:
     std::string DataDir() const;        // the private data folder (also the Quake directory)
     // The simulated servers in configuration order, with their ports.
     const std::vector<DemoServer>& Servers() const { return m_servers; }
+    // The simulated master servers ("127.0.0.1:PORT") that "Get Latest
+    // Server List" asks in the demo: QuakeWorld, Quake and Hexen II, each
+    // listing the demo servers of its game.
+    std::vector<std::string> Masters() const;
 
     // tarvik-sim next to the running program (also in its tools/sim/
     // folder, as in a build tree), else on PATH; empty when not found.
@@ -81,11 +85,17 @@ public:
 
 private:
     bool Fail(const std::string& error);
-    bool StartSimulator(const std::string& program, const std::string& config, int count);
+    // Starts tarvik-sim on config into process and reads the count ports it
+    // reports, in configuration order.
+    bool StartSimulator(std::unique_ptr<QProcess>& process, const std::string& program, const std::string& config,
+                        int count, std::vector<std::uint16_t>& ports);
+    bool StartMasters(const std::string& program);
     bool WriteFiles();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_sim;
+    std::unique_ptr<QProcess> m_masters;
+    std::vector<std::uint16_t> m_masterPorts; // QuakeWorld, Quake (DarkPlaces), Hexen II
     std::vector<DemoServer> m_servers;
     std::string m_error;
     bool m_settingsSwitched = false;

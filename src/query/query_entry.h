@@ -80,6 +80,9 @@ struct QueryEntry {
     std::int64_t walkResendUs = 0;
     bool adaptiveWalk = false;     // measure walkResendUs from the first answer
     std::int64_t notBeforeUs = 0;  // an all-at-once attempt held back until then
+    // An all-at-once attempt of an earlier kind that has not answered by the
+    // time a later kind did is given up then (0: the usual time-out).
+    std::int64_t giveUpAtUs = 0;
     std::int64_t mainLastSend = 0; // microseconds, last transmission on the channel
     std::int64_t playerLastSend = 0;
     int pingTotal = 0;

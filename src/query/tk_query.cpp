@@ -273,8 +273,10 @@ int TKquery::RunTable()
             if (!e.socket.IsOpen())
                 continue;
             ReceiveFrom(e);
-            if (m_tasks && e.status)
+            if (m_tasks && e.status) {
                 DropLaterAttempts(e);
+                HurryEarlierAttempts(e);
+            }
         }
         // A server that keeps sending datagrams the engine ignores must not
         // hold off the retries and time-outs of the whole table.
@@ -468,6 +470,8 @@ int TKquery::WaitMs(std::int64_t now, bool& overdue) const
         std::int64_t left;
         if (!e.status) {
             left = ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now);
+            if (e.giveUpAtUs)
+                left = std::min(left, e.giveUpAtUs - now);
         } else {
             left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
             if (e.nextRule)
@@ -495,6 +499,10 @@ void TKquery::TimeoutCheck()
         if (!e.socket.IsOpen())
             continue;
         if (!e.status) {
+            if (e.giveUpAtUs && now >= e.giveUpAtUs) {
+                FinishEntry(e, false);
+                continue;
+            }
             if (!Due(e.mainRetriesLeft, e.mainSendTime, now))
                 continue;
             if (e.mainRetriesLeft > 0)
@@ -718,6 +726,33 @@ void TKquery::DropLaterAttempts(const QueryEntry& e)
             CloseEntry(later);
         later.started = true;
         s.done[k] = 1;
+    }
+}
+
+// A later kind answered: an earlier kind that is still silent would have
+// answered by now if the server spoke it, as its requests went out at the
+// same moment. It gets a few of the answering kind's round trips more
+// (kHurryMinMs at least) instead of the whole time-out, so a QuakeWorld or
+// Hexen II server is known long before the Quake request times out.
+void TKquery::HurryEarlierAttempts(const QueryEntry& e)
+{
+    TaskState& s = m_taskState[e.task];
+    const QueryTask& t = (*m_tasks)[e.task];
+    if (s.decided || !t.allAtOnce || e.attempt == 0 || *e.status == kStatusDown || *e.status == kStatusSysError
+        || *e.status == kStatusTimeout)
+        return;
+    const std::int64_t rttUs = std::int64_t(e.pingTotal / std::max(e.requests, 1)) * 1000;
+    const std::int64_t graceUs =
+        std::clamp<std::int64_t>(kHurryRoundTrips * rttUs, std::int64_t(kHurryMinMs) * 1000,
+                                 std::int64_t(kRetryCount + 1) * kRetryIntervalMs * 1000);
+    const std::int64_t deadline = m_receiveTime + graceUs;
+    for (std::size_t k = 0; k < e.attempt; ++k) {
+        if (s.entries[k] == SIZE_MAX || s.done[k])
+            continue;
+        QueryEntry& earlier = *m_table[s.entries[k]];
+        if (earlier.status || (earlier.giveUpAtUs && earlier.giveUpAtUs <= deadline))
+            continue;
+        earlier.giveUpAtUs = deadline;
     }
 }
 

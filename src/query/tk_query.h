@@ -48,6 +48,10 @@ public:
     // much later: some servers drop server-info requests that come close
     // together from one address, and a Quake answer makes it unnecessary.
     static constexpr int kHexenStaggerMs = 250;
+    // A kind that has not answered once a later kind did gets this many of
+    // the later kind's round trips more, and at least kHurryMinMs.
+    static constexpr int kHurryRoundTrips = 4;
+    static constexpr int kHurryMinMs = 250;
     // A hostile server could name new rules for ever; a real one has a few dozen.
     static constexpr std::size_t kMaxRules = 1024;
 
@@ -131,6 +135,7 @@ private:
     void AdmitTasks();
     void StartAttempt(std::size_t task, std::size_t attempt);
     void DecideTask(std::size_t task);
+    void HurryEarlierAttempts(const QueryEntry& e);
     void DropLaterAttempts(const QueryEntry& e);
     void ReleaseDelayed(std::int64_t now);
 

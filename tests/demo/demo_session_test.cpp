@@ -4,6 +4,7 @@
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "demo/demo_session.h"
+#include "net/server_list_fetch.h"
 #include "platform/settings_store.h"
 #include "query/tk_query.h"
 #include "recording_user_interface.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <set>
 
 namespace tarvik::test {
@@ -112,6 +114,32 @@ TEST_F(DemoFixture, StartsServesAndCleansUp)
     TKquery engine;
     ASSERT_EQ(engine.QueryServer(gone, 1), 0);
     EXPECT_TRUE(gone.m_strName == "DOWN" || gone.m_strName == "TIMEOUT") << gone.m_strName;
+}
+
+TEST_F(DemoFixture, GetLatestServerListAsksTheSimulatedMasters)
+{
+    TempSettings userSettings;
+    ScopedUserInterface ui;
+    DemoSession demo;
+    ASSERT_TRUE(demo.Start(Simulator())) << demo.Error();
+    ASSERT_EQ(demo.Masters().size(), 3u);
+    std::map<std::string, int> perKind;
+    for (const auto& s : demo.Servers())
+        ++perKind[s.kind];
+    struct Case {
+        ListGame game;
+        int category;
+        int expected;
+    };
+    for (const Case c : {Case{ListGame::QuakeWorld, IDS_QW_LIMBO, perKind["quakeworld"] + perKind["silent"]},
+                         Case{ListGame::Quake, IDS_QUAKE_SERVERS, perKind["quake"]},
+                         Case{ListGame::HexenII, IDS_HEXEN2_LIMBO, perKind["hexen2"]}}) {
+        CTarvikDoc doc;
+        EXPECT_TRUE(UsesMasters(c.game));
+        EXPECT_TRUE(FetchFromMasters(doc, c.game)) << int(c.game);
+        EXPECT_EQ(doc.GetCategoryList(c.category).GetServerCount(), c.expected) << int(c.game);
+    }
+    EXPECT_TRUE(ui.ui.messages.empty());
 }
 
 TEST_F(DemoFixture, MissingSimulatorIsReported)

@@ -311,8 +311,9 @@ TEST_P(EarlyEnds, StopAfterTheChangeAndStoreNothingMore)
     ASSERT_EQ(target.written.size(), 1u);
     const int first = target.written[0];
     for (int i = 0; i < 4; ++i) {
-        if (i != first)
+        if (i != first) {
             EXPECT_EQ(StoredNow(std::size_t(i)), Stored(std::size_t(i))) << "entry " << i;
+        }
     }
     const auto events = frame.Events();
     if (c.tail.empty()) {
