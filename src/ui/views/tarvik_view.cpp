@@ -232,18 +232,20 @@ void CTarvikView::StopRefresh()
     const bool wasRunning = m_refreshRunning.exchange(false);
     if (!wasRunning || m_refreshScope.empty())
         return;
-    // A refresh that ran to its end leaves its worker with exit code 0 a
-    // moment after it ended the refresh.
-    auto check = std::make_shared<std::function<void(int)>>();
-    *check = [this, check](int triesLeft) {
-        if (m_runner->Running() && triesLeft > 0) {
-            QTimer::singleShot(20, this, [check, triesLeft] { (*check)(triesLeft - 1); });
-            return;
-        }
-        if (!m_runner->Running() && m_runner->LastExitCode() == 0)
-            ShowUnwrittenAnswers();
-    };
-    QTimer::singleShot(0, this, [check] { (*check)(100); });
+    QTimer::singleShot(0, this, [this] { AfterRefreshEnded(100); });
+}
+
+// A refresh that ran to its end leaves its worker with exit code 0 a moment
+// after it ended the refresh; then the rows it left alone get their answers.
+void CTarvikView::AfterRefreshEnded(int triesLeft)
+{
+    if (m_runner->Running()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(20, this, [this, triesLeft] { AfterRefreshEnded(triesLeft - 1); });
+        return;
+    }
+    if (m_runner->LastExitCode() == 0)
+        ShowUnwrittenAnswers();
 }
 
 void CTarvikView::FillMembers()

@@ -84,6 +84,7 @@ public:
     // Rows that the refresh just finished did not rewrite (their picture
     // was 0) show the stored answer.
     void ShowUnwrittenAnswers();
+    void AfterRefreshEnded(int triesLeft);
 
 signals:
     void tabRequested(int tab);          // set the pad's tab without notification
