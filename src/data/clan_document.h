@@ -140,4 +140,15 @@ private:
     std::string m_lastError;
 };
 
+// Moves observer from the document in current to next (either may be null)
+// and sets current to next.
+inline void ObserveDocument(DocumentObserver* observer, CTarvikDoc*& current, CTarvikDoc* next)
+{
+    if (current)
+        current->RemoveObserver(observer);
+    current = next;
+    if (current)
+        current->AddObserver(observer);
+}
+
 } // namespace tarvik

@@ -162,75 +162,69 @@ std::vector<QIcon> RowPictures()
     return pictures;
 }
 
-QPixmap SplashPixmap()
+// A banner of size: the purple gradient (along gradientEnd), the emblem in
+// emblemRect, "Tarvik" in gold in titleRect, and an optional line under it.
+struct Banner {
+    QSize size;
+    QPointF gradientEnd;
+    QRectF emblem;
+    QRectF title;
+    int titlePixels;
+    Qt::Alignment titleAlign;
+    QRectF sub = {};
+    int subPixels = 0;
+    Qt::Alignment subAlign = {};
+    QString subText = {};
+};
+
+QPixmap DrawBanner(const Banner& b)
 {
-    QPixmap pm(400, 100);
+    QPixmap pm(b.size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 400, 100);
+    QLinearGradient bg(QPointF(0, 0), b.gradientEnd);
     bg.setColorAt(0, QColor(30, 18, 60));
     bg.setColorAt(1, kPurple);
     p.fillRect(pm.rect(), bg);
-    DrawEmblem(p, QRectF(14, 10, 80, 80));
+    DrawEmblem(p, b.emblem);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setBold(true);
-    title.setPixelSize(38);
+    title.setPixelSize(b.titlePixels);
     p.setFont(title);
     p.setPen(kGold);
-    p.drawText(QRectF(110, 12, 280, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvik"));
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(13);
-    p.setFont(sub);
-    p.setPen(kPale);
-    p.drawText(QRectF(112, 58, 280, 34), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Servers, clans and wars\nfor Quake, QuakeWorld and Hexen II"));
+    p.drawText(b.title, b.titleAlign, QStringLiteral("Tarvik"));
+    if (!b.subText.isEmpty()) {
+        QFont sub(QStringLiteral("DejaVu Sans"));
+        sub.setPixelSize(b.subPixels);
+        p.setFont(sub);
+        p.setPen(kPale);
+        p.drawText(b.sub, b.subAlign, b.subText);
+    }
+    return pm;
+}
+
+QPixmap SplashPixmap()
+{
+    QPixmap pm = DrawBanner({QSize(400, 100), QPointF(400, 100), QRectF(14, 10, 80, 80), QRectF(110, 12, 280, 48), 38,
+                             Qt::AlignLeft | Qt::AlignVCenter, QRectF(112, 58, 280, 34), 13, Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("Servers, clans and wars\nfor Quake, QuakeWorld and Hexen II")});
+    QPainter p(&pm);
     p.setPen(QPen(kGold, 2));
-    p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1, 1, 398, 98));
     return pm;
 }
 
 QPixmap AboutPixmap()
 {
-    QPixmap pm(354, 204);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 0, 204);
-    bg.setColorAt(0, QColor(30, 18, 60));
-    bg.setColorAt(1, kPurple);
-    p.fillRect(pm.rect(), bg);
-    DrawEmblem(p, QRectF(127, 14, 100, 100));
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setBold(true);
-    title.setPixelSize(30);
-    p.setFont(title);
-    p.setPen(kGold);
-    p.drawText(QRectF(0, 120, 354, 40), Qt::AlignCenter, QStringLiteral("Tarvik"));
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(12);
-    p.setFont(sub);
-    p.setPen(kPale);
-    p.drawText(QRectF(0, 160, 354, 30), Qt::AlignCenter, QStringLiteral("Game-server browser and clan manager"));
-    return pm;
+    return DrawBanner({QSize(354, 204), QPointF(0, 204), QRectF(127, 14, 100, 100), QRectF(0, 120, 354, 40), 30,
+                       Qt::AlignCenter, QRectF(0, 160, 354, 30), 12, Qt::AlignCenter,
+                       QStringLiteral("Game-server browser and clan manager")});
 }
 
 QPixmap PadPixmap()
 {
-    QPixmap pm(120, 42);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 120, 0);
-    bg.setColorAt(0, QColor(30, 18, 60));
-    bg.setColorAt(1, kPurple);
-    p.fillRect(pm.rect(), bg);
-    DrawEmblem(p, QRectF(4, 3, 36, 36));
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setBold(true);
-    title.setPixelSize(20);
-    p.setFont(title);
-    p.setPen(kGold);
-    p.drawText(QRectF(44, 0, 76, 42), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvik"));
-    return pm;
+    return DrawBanner({QSize(120, 42), QPointF(120, 0), QRectF(4, 3, 36, 36), QRectF(44, 0, 76, 42), 20,
+                       Qt::AlignLeft | Qt::AlignVCenter});
 }
 
 } // namespace tarvik::ui

@@ -164,11 +164,8 @@ bool QtUserInterface::OpenUrl(const std::string& url)
 bool QtUserInterface::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::string& directory)
 {
-    QStringList args;
-    for (const auto& a : arguments)
-        args << QString::fromLocal8Bit(a.c_str());
-    return QProcess::startDetached(QString::fromLocal8Bit(program.c_str()), args,
-                                   QString::fromLocal8Bit(directory.c_str()));
+    // Starting a program needs no window: the console way is the same.
+    return ConsoleUserInterface().StartProgram(program, arguments, directory);
 }
 
 } // namespace tarvik::ui

@@ -4,6 +4,7 @@
 // the label's text as its accessible name.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <string>
 
@@ -18,6 +19,14 @@ inline QLabel* BuddyLabel(const QString& text, QWidget* field)
     auto* label = new QLabel(text);
     label->setBuddy(field);
     return label;
+}
+
+// A text field holding value, named objectName (tests find fields by name).
+inline QLineEdit* Field(const char* objectName, const std::string& value)
+{
+    auto* edit = new QLineEdit(ToQt(value));
+    edit->setObjectName(QString::fromLatin1(objectName));
+    return edit;
 }
 
 } // namespace tarvik::ui

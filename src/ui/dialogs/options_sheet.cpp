@@ -23,13 +23,6 @@ namespace tarvik::ui {
 
 namespace {
 
-QLineEdit* Field(const char* objectName, const std::string& value)
-{
-    auto* edit = new QLineEdit(ToQt(value));
-    edit->setObjectName(QString::fromLatin1(objectName));
-    return edit;
-}
-
 QCheckBox* Check(const char* objectName, const char* text, int value)
 {
     auto* box = new QCheckBox(QString::fromLatin1(text));

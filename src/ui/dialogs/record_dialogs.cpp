@@ -27,13 +27,6 @@ namespace tarvik::ui {
 
 namespace {
 
-QLineEdit* Field(const char* objectName, const std::string& value)
-{
-    auto* edit = new QLineEdit(ToQt(value));
-    edit->setObjectName(QString::fromLatin1(objectName));
-    return edit;
-}
-
 // An editable drop-down with a sorted list of suggestions.
 QComboBox* Choice(const char* objectName, const QStringList& items, const std::string& value)
 {

@@ -42,11 +42,7 @@ QTreeView::~QTreeView()
 
 void QTreeView::SetDocument(CTarvikDoc* doc)
 {
-    if (m_doc)
-        m_doc->RemoveObserver(this);
-    m_doc = doc;
-    if (m_doc)
-        m_doc->AddObserver(this);
+    ObserveDocument(this, m_doc, doc);
     Rebuild();
 }
 

@@ -63,11 +63,7 @@ QDetailView::~QDetailView()
 
 void QDetailView::SetDocument(CTarvikDoc* doc)
 {
-    if (m_doc)
-        m_doc->RemoveObserver(this);
-    m_doc = doc;
-    if (m_doc)
-        m_doc->AddObserver(this);
+    ObserveDocument(this, m_doc, doc);
 }
 
 void QDetailView::OnUpdate(DocumentObserver*, long hint, void*)
@@ -131,11 +127,7 @@ QRulesView::~QRulesView()
 
 void QRulesView::SetDocument(CTarvikDoc* doc)
 {
-    if (m_doc)
-        m_doc->RemoveObserver(this);
-    m_doc = doc;
-    if (m_doc)
-        m_doc->AddObserver(this);
+    ObserveDocument(this, m_doc, doc);
 }
 
 void QRulesView::OnUpdate(DocumentObserver*, long hint, void*)

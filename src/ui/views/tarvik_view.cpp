@@ -114,11 +114,7 @@ void CTarvikView::ShutdownRefresh()
 
 void CTarvikView::SetDocument(CTarvikDoc* doc)
 {
-    if (m_doc)
-        m_doc->RemoveObserver(this);
-    m_doc = doc;
-    if (m_doc)
-        m_doc->AddObserver(this);
+    ObserveDocument(this, m_doc, doc);
 }
 
 CQSlaveDoc* CTarvikView::ModeList() const
