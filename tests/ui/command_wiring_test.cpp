@@ -5,11 +5,14 @@
 #include "shell_fixture.h"
 
 #include "ui/app/command_wiring.h"
+#include "ui/dialogs/list_download_job.h"
+#include "simulator.h"
 #include "ui/frame/command_ids.h"
 
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QAction>
 #include <QTimer>
 
 using namespace tarvik;
@@ -90,4 +93,26 @@ TEST_F(CommandWiringTest, PropertyOpensTheSelectedRecordsDialog)
     // Greyed while the tree is the active pane: nothing opens.
     frame->SetActivePane(frame->Tree());
     EXPECT_EQ(DialogOf([&] { frame->RunCommand(ID_PROPERTY); }), "");
+}
+
+TEST_F(CommandWiringTest, AQuakeWorldDownloadFromAMasterRecountsTheTree)
+{
+    sim::SimServerConfig master;
+    master.kind = sim::SimKind::QuakeWorldMaster;
+    master.listOwn = false;
+    master.list = {"127.0.0.4:27500", "127.0.0.5:27501"};
+    sim::Simulator simulator;
+    std::string error;
+    ASSERT_TRUE(simulator.Start({master}, error)) << error;
+    SettingsStore::WriteString("Internet", "QuakeWorldListSource", "masters");
+    SettingsStore::WriteString("Internet", "QuakeWorldMasters", "127.0.0.1:" + std::to_string(simulator.Ports().at(0)));
+    SettingsStore::WriteInt("Internet", "MasterTimeout", 500);
+
+    frame->RunCommand(ID_GET_QUAKEWORLD_LIST);
+    for (int i = 0; i < 500 && (doc->m_bFetching != 0 || wiring->Downloads().Running()); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(doc->GetCategoryList(IDS_QW_LIMBO).GetServerCount(), 2);
+    EXPECT_EQ(frame->Tree()->IndexOfMode(IDS_QW_LIMBO).data().toString(), "Limbo [2]");
+    EXPECT_TRUE(frame->Action(ID_GET_QUAKEWORLD_LIST)->isEnabled());
 }

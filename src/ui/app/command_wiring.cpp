@@ -104,7 +104,12 @@ CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
     frame.SetCommandHandler(ID_GET_QUAKE_LIST, [downloads] { downloads->Start(ListGame::Quake); });
     frame.SetCommandHandler(ID_GET_QUAKEWORLD_LIST, [downloads] { downloads->Start(ListGame::QuakeWorld); });
     frame.SetCommandHandler(ID_GET_HEXEN2_LIST, [downloads] { downloads->Start(ListGame::HexenII); });
-    QObject::connect(downloads, &ListDownloadJob::Finished, f, [f] { f->UpdateCommandStates(); });
+    // Every download recounts the tree, also the QuakeWorld one that tells
+    // the views nothing, so the counts never show a list that was replaced.
+    QObject::connect(downloads, &ListDownloadJob::Finished, f, [f] {
+        f->Tree()->Rebuild();
+        f->UpdateCommandStates();
+    });
     QObject::connect(f->Pad(), &ControlPad::refreshToggled, downloads, [downloads](bool on) {
         if (!on)
             downloads->Cancel();
