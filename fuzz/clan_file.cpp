@@ -5,6 +5,7 @@
 // loads back unchanged.
 
 #include "data/clan_document.h"
+#include "launch/game_config.h"
 #include "platform/archive.h"
 
 #include "fuzz_check.h"
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "saved bytes differ from offset %zu of %zu\n", at, consumed);
         FUZZ_CHECK(saved == bytes.substr(0, consumed));
     }
+
+    // The game script written from the file's own player and game settings.
+    GameConfigText(doc.m_selectedServer, doc);
 
     CTarvikDoc again;
     Archive back(saved);

@@ -148,6 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.m_nTotalTimeoutSec = 4;
     r.m_nMaxPage = 64 * 1024;
     const int result = r.Retrieve("http://127.0.0.1:" + std::to_string(server.Port()) + "/list.html");
+    static const bool verbose = std::getenv("FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "result %d, status %ld, page %zu bytes, asked %d\n", result, r.m_nStatus,
+                     r.m_strPage.size(), ui.asked);
     FUZZ_CHECK(result >= 0 && result <= 2);
     FUZZ_CHECK(r.m_strPage.size() <= r.m_nMaxPage);
     FUZZ_CHECK(ui.asked <= 1);

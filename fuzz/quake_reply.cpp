@@ -2,7 +2,9 @@
 // as one datagram of the engine's receive buffer. No reader looks past the
 // datagram, and nothing read is longer than the datagram could carry.
 
+#include "query/colour_name.h"
 #include "query/quake_protocol.h"
+#include "query/result_format.h"
 #include "query/tk_query.h"
 
 #include "fuzz_check.h"
@@ -48,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(player.name && player.address);
             FUZZ_CHECK(player.name->size() + player.address->size() + 15 <= length);
             FUZZ_CHECK(player.shirt >= 0 && player.shirt < (1 << 28) && player.pants >= 0 && player.pants < 16);
+            FUZZ_CHECK(ColourName(player.shirt) != nullptr && ColourName(player.pants) != nullptr);
+            FUZZ_CHECK(PlayerNameText(player.name).size() <= 255);
+            PlayTimeText(player.time, true);
         }
         break;
     }
@@ -55,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<QueryRule> rule;
         if (ParseQuakeRuleInfo(body, length, rule)) {
             FUZZ_CHECK(rule.has_value() == (length > 0));
-            if (rule)
+            if (rule) {
                 FUZZ_CHECK(rule->name.size() + rule->value.size() + 2 <= length);
+                FUZZ_CHECK(RuleTexts({*rule}, QUERY_QUAKE).size() <= 1);
+            }
             // A name that fits the datagram fits the next request unless it is
             // longer than the request limit allows.
             if (rule && rule->name.size() + 6 <= kRuleRequestLimit)

@@ -2,7 +2,9 @@
 // engine's receive buffer (which holds a zero byte after the datagram). A
 // reply never yields more rules or players than its bytes could hold.
 
+#include "query/colour_name.h"
 #include "query/quakeworld_protocol.h"
+#include "query/result_format.h"
 #include "query/tk_query.h"
 
 #include "fuzz_check.h"
@@ -37,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text <= size);
     if (e.status)
         FUZZ_CHECK(e.status->size() <= size);
+    // What the panes show of it.
+    FUZZ_CHECK(RuleTexts(e.ruleList, QUERY_QUAKEWORLD).size() <= e.ruleList.size());
+    for (const auto& p : e.playerList) {
+        FUZZ_CHECK(PlayerNameText(p.name).size() <= 255);
+        FUZZ_CHECK(ColourName(p.shirt) != nullptr && ColourName(p.pants) != nullptr);
+        PlayTimeText(p.time, true);
+        PingText(p.ping);
+    }
     if (e.errorText)
         FUZZ_CHECK(e.errorText->size() <= size);
     return 0;

@@ -213,7 +213,8 @@ int QRetrieveHTML::Retrieve(std::string url)
     // Every GET gets an easy handle of its own: libcurl 7.88 keeps a pointer
     // to the last stored response header across transfers of one handle, and
     // a response whose first header line is folded then appends to freed
-    // memory (fixed upstream in 8.1.0; fuzz/repro/libcurl_folded_header.c).
+    // memory (curl pull request 11103, May 2023; fuzz/repro/libcurl_folded_header.c).
+    // Within one transfer (libcurl's own Digest retry) the pointer stays valid.
     auto get = [&](const std::string& target, const Credentials* credentials, long authKind) {
         Transfer t;
         char errbuf[CURL_ERROR_SIZE] = {};

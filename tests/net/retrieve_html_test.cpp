@@ -304,5 +304,24 @@ TEST(RetrieveHtml, ASecondDigestChallengeWithAFoldedHeaderEndsCleanly)
     EXPECT_EQ(f.finalPosition, 12);
 }
 
+TEST(RetrieveHtml, HeaderReadingOnBytes)
+{
+    std::string headers;
+    for (const char* line : {"HTTP/1.1 100 Continue\r\n", "X-Early: 1\r\n", "\r\n", "HTTP/1.1 302 Found\r\n",
+                             "location:   /next.html \r\n", "WWW-Authenticate: Digest realm=\"clan\", nonce=\"n\"\r\n"})
+        AddResponseHeaderLine(headers, line);
+    EXPECT_EQ(headers.find("X-Early"), std::string::npos) << "the interim response is forgotten";
+    EXPECT_EQ(HttpHeaderValue(headers, "Location"), "/next.html");
+    EXPECT_EQ(HttpHeaderValue(headers, "X-Early"), std::nullopt);
+    EXPECT_EQ(ChallengeRealm(HttpHeaderValue(headers, "WWW-Authenticate").value_or("")), "clan");
+    EXPECT_EQ(ChallengeRealm("Basic realm=\"unterminated"), "unterminated");
+
+    // A server that sends headers without end keeps at most the limit.
+    const std::string line(1000, 'h');
+    for (int i = 0; i < 1000; ++i)
+        AddResponseHeaderLine(headers, line + "\r\n");
+    EXPECT_LE(headers.size(), kMaxResponseHeaderBytes);
+}
+
 } // namespace
 } // namespace tarvik

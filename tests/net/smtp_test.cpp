@@ -318,5 +318,26 @@ TEST(SmtpSender, WireBody)
         EXPECT_EQ(QCyberSMTP::WireBody(c.in), c.out) << c.in;
 }
 
+TEST(SmtpSender, ReplyCodeIsTheLastLinesThreeDigits)
+{
+    struct Case {
+        const char* reply;
+        int code;
+    };
+    const Case cases[] = {
+        {"220 ready\r\n", 220},
+        {"250-mail.example\r\n250-SIZE 1000\r\n250 HELP\r\n", 250},
+        {"250-first\r\n", -1},            // more lines to come
+        {"250 no line end yet", -1},
+        {"354\r\n", 354},                 // a code alone
+        {"25x broken\r\n", -1},
+        {"", -1},
+        {"\n", -1},
+        {"2\n", -1},                       // shorter than a code
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmtpReplyCode(c.reply), c.code) << c.reply;
+}
+
 } // namespace
 } // namespace tarvik

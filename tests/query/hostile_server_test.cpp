@@ -249,8 +249,8 @@ TEST(HostileServer, PlayerRepeatsDoNotAdvanceTheWalk)
     EXPECT_EQ(s.m_players[0].m_strEmail, "ip");
 }
 
-// Sends datagrams to whoever asked it first as fast as it can, for at most
-// three seconds and 200,000 datagrams.
+// Floods whoever asked it first with datagrams (about 50,000 a second), for
+// at most three seconds and 200,000 datagrams.
 class Flooder {
 public:
     explicit Flooder(std::string datagram) : m_datagram(std::move(datagram))
@@ -287,9 +287,13 @@ private:
             return;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!m_stop && m_sent < 200000 && std::chrono::steady_clock::now() < deadline) {
-            sendto(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&client),
-                   clientLen);
-            ++m_sent;
+            // Bursts with a short breath: the socket never drains, and the
+            // other tests running beside this one keep a core.
+            for (int i = 0; i < 64; ++i)
+                sendto(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr*>(&client), clientLen);
+            m_sent += 64;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
@@ -303,9 +307,9 @@ private:
 
 TEST(HostileServer, AFloodFromOneServerDoesNotStarveTheOthersOfAJob)
 {
-    // The engine reads a bounded number of datagrams from each ready socket
-    // per pass, so the honest servers' answers are read while one server
-    // floods its socket with datagrams the engine ignores.
+    // One server floods its socket with datagrams the engine ignores; the
+    // engine reads one datagram per ready socket per pass, so the honest
+    // servers' answers are read all the same and the flooder times out.
     Flooder flooder(Control(0x81, std::string(1400, 'x')));
     auto honest = [](const std::string& req) -> std::vector<std::string> {
         if (req.size() > 4 && req[4] == 0x02)
