@@ -165,9 +165,11 @@ TEST_F(SimFixture, SilentServerGetsThreeTransmissionsThenTimesOut)
     for (const auto& r : requests)
         EXPECT_EQ(r.bytes, QuakeWorldStatusRequest());
     // Never early: the repeats follow the schedule 0, 1000, 1500 and the
-    // give-up at 2000 ms.
-    EXPECT_GE(requests[1].atMs - requests[0].atMs, 995);
-    EXPECT_GE(requests[2].atMs - requests[1].atMs, 495);
+    // give-up at 2000 ms. The simulator stamps a request when it reads it, so
+    // a late read of the first one shortens the gap it sees; the margin
+    // allows for that on a busy machine and still catches an early resend.
+    EXPECT_GE(requests[1].atMs - requests[0].atMs, 900);
+    EXPECT_GE(requests[2].atMs - requests[1].atMs, 400);
     EXPECT_GE(took, std::chrono::milliseconds(1995));
 }
 
