@@ -197,10 +197,12 @@ TEST_F(Hunter, MessagesAndSearches)
         EXPECT_EQ(RunHunterSearch(doc, c.find, c.match, show), c.found) << c.find << " " << c.match;
         EXPECT_EQ(ui.ui.MessageTexts(), c.messages) << c.find << " " << c.match;
         EXPECT_EQ(shown, c.found > 0 ? 1 : 0);
-        if (c.found > 0)
+        if (c.found > 0) {
             EXPECT_EQ(doc.GetCategoryList(ID_SEARCH_RESULTS).GetServerCount(), c.found);
-        if (std::string(c.find) == "CLAN") // nothing searched
+        }
+        if (std::string(c.find) == "CLAN") { // nothing searched
             EXPECT_EQ(doc.GetCategoryList(ID_SEARCH_RESULTS).GetServerCount(), 1);
+        }
     }
 }
 
