@@ -3,6 +3,7 @@
 // aiosmtpd on 12525 storing mail in NET_PEERS_RUN/mail/new, and in.fingerd
 // on 10079 with the user "tarviknews".
 
+#include "net_peers_env.h"
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "net/cyber_finger.h"
@@ -31,20 +32,14 @@ const std::string kNginx = "http://127.0.0.1:18080";
 const std::string kHttp = "http://127.0.0.1:18000";
 const std::string kSmtp = "127.0.0.1:12525";
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using test::Env;
 
 class PeerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Env("NET_PEERS_RUN").empty())
-            GTEST_SKIP() << "run through ctest (run_peers.sh starts the peers)";
-        if (!Env("NET_PEERS_SKIP").empty())
-            GTEST_SKIP() << "peer not available: " << Env("NET_PEERS_SKIP");
+        if (const std::string missing = test::NetPeersMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
     }
     static std::string Run() { return Env("NET_PEERS_RUN"); }
     static void WriteFile(const std::string& path, const std::string& bytes)
@@ -133,9 +128,16 @@ TEST_F(NginxPeer, AnswersAsRetrieved)
 TEST_F(NginxPeer, RequestsCarryOurUserAgent)
 {
     ASSERT_EQ(Get(kNginx + "/inline.txt?agent").result, 0);
-    const std::string log = ReadFile(Run() + "/nginx/logs/access.log");
-    EXPECT_NE(log.find("\"GET /inline.txt?agent HTTP/1.1\" 200 16 \"-\" \"Tarvik's VudirAde\""), std::string::npos)
-        << log;
+    // nginx writes its log line after the answer: wait for it (2 s at most).
+    const std::string line = "\"GET /inline.txt?agent HTTP/1.1\" 200 16 \"-\" \"Tarvik's VudirAde\"";
+    std::string log;
+    for (int i = 0; i < 100; ++i) {
+        log = ReadFile(Run() + "/nginx/logs/access.log");
+        if (log.find(line) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 TEST_F(NginxPeer, UnauthorisedPages)

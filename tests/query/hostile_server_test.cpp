@@ -20,6 +20,20 @@
 namespace tarvik {
 namespace {
 
+// A UDP socket bound to a free port on 127.0.0.1; the port goes to port.
+int BindLoopbackUdp(std::uint16_t& port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // One UDP server on 127.0.0.1 answering each request with whatever the
 // script returns; optionally sends extra datagrams to the last client every
 // few milliseconds. Stops on destruction, and on its own after 20 s.
@@ -29,14 +43,7 @@ public:
 
     FakeServer(Script script, std::string flood = {}) : m_script(std::move(script)), m_flood(std::move(flood))
     {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = BindLoopbackUdp(m_port);
         m_thread = std::thread([this] { Run(); });
     }
     ~FakeServer()
@@ -255,14 +262,7 @@ class Flooder {
 public:
     explicit Flooder(std::string datagram) : m_datagram(std::move(datagram))
     {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = BindLoopbackUdp(m_port);
         m_thread = std::thread([this] { Run(); });
     }
     ~Flooder()

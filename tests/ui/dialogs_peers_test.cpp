@@ -4,6 +4,7 @@
 // ctest through tests/net_peers/run_peers.sh, which starts the peers; skipped
 // otherwise.
 
+#include "net_peers_env.h"
 #include "ui/dialogs/list_download_job.h"
 #include "ui/dialogs/messenger_dialogs.h"
 #include "ui/dialogs/news_dialog.h"
@@ -31,20 +32,14 @@
 namespace tarvik::ui {
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using test::Env;
 
 class DialogPeerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Env("NET_PEERS_RUN").empty())
-            GTEST_SKIP() << "run through ctest (run_peers.sh starts the peers)";
-        if (!Env("NET_PEERS_SKIP").empty())
-            GTEST_SKIP() << "peer not available: " << Env("NET_PEERS_SKIP");
+        if (const std::string missing = test::NetPeersMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
     }
     static std::string Run() { return Env("NET_PEERS_RUN"); }
     test::TempSettings settings;
