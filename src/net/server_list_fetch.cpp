@@ -87,24 +87,17 @@ private:
     bool m_owned = false;
 };
 
-ListFetchOutcome RunSequence(CTarvikDoc& doc, const ListFetchSetup& setup, std::initializer_list<int> categories,
-                             int pauseMs)
+// Pauses ms, in short steps so that a cancel ends it early.
+void PauseUnlessCancelled(int ms, const std::atomic<bool>* cancel)
 {
-    ListFetchOutcome outcome;
-    FetchingFlag flag(doc);
-    if (!flag.Owned())
-        return outcome;
-    outcome.ran = true;
-    for (int category : categories) {
-        const bool ok = FetchCategory(doc, category, setup);
-        // Only downloads count; the rebuilt "Capture the Flag" list is no fetch.
-        if (ListSourceOfCategory(category) != 0) {
-            ++outcome.tried;
-            outcome.succeeded += ok ? 1 : 0;
-        }
-        Pause(pauseMs);
+    if (!cancel) {
+        Pause(ms);
+        return;
     }
-    return outcome;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!*cancel && std::chrono::steady_clock::now() < end)
+        Pause(std::min<int>(50, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        end - std::chrono::steady_clock::now()).count()) + 1));
 }
 
 const char* SourceKey(ListGame game)
@@ -115,22 +108,6 @@ const char* SourceKey(ListGame game)
     case ListGame::HexenII: return "HexenIIListSource";
     }
     return "";
-}
-
-ListFetchOutcome RunMasterSequence(CTarvikDoc& doc, const ListFetchSetup& setup, ListGame game)
-{
-    ListFetchOutcome outcome;
-    FetchingFlag flag(doc);
-    if (!flag.Owned())
-        return outcome;
-    outcome.ran = true;
-    // "Capture the Flag" is classified from the Quake list as it stood
-    // before that list is fetched again, as with the web source.
-    if (game == ListGame::Quake)
-        doc.ClassifyCtf();
-    outcome.tried = 1;
-    outcome.succeeded = FetchFromMasters(doc, game, setup) ? 1 : 0;
-    return outcome;
 }
 
 } // namespace
@@ -225,29 +202,63 @@ bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup)
     return false;
 }
 
-ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+std::vector<int> ListSequence(ListGame game)
 {
-    if (UsesMasters(ListGame::Quake, setup)) {
-        ListFetchOutcome outcome = RunMasterSequence(doc, setup, ListGame::Quake);
-        if (outcome.ran)
-            doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &doc);
+    switch (game) {
+    case ListGame::Quake:
+        return {IDS_QUAKE_AMERICA, IDS_QUAKE_EUROPE, IDS_QUAKE_AUSTRALIA, IDS_QUAKE_CTF, IDS_QUAKE_SERVERS};
+    case ListGame::QuakeWorld: return {IDS_QW_LIMBO, IDS_QW_DEATHMATCH, IDS_QW_CTF, IDS_TEAM_FORTRESS, IDS_OTHER_MOD};
+    case ListGame::HexenII: return {IDS_HEXEN2_LIMBO};
+    }
+    return {};
+}
+
+ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup,
+                                   const std::atomic<bool>* cancel)
+{
+    ListFetchOutcome outcome;
+    outcome.ran = true;
+    if (UsesMasters(game, setup)) {
+        // "Capture the Flag" is classified from the Quake list as it stood
+        // before that list is fetched again, as with the web source.
+        if (game == ListGame::Quake)
+            doc.ClassifyCtf();
+        outcome.tried = 1;
+        outcome.succeeded = FetchFromMasters(doc, game, setup) ? 1 : 0;
         return outcome;
     }
-    // "Capture the Flag" is classified from the Quake list as it stood before
-    // that list is fetched again.
-    ListFetchOutcome outcome = RunSequence(
-        doc, setup, {IDS_QUAKE_AMERICA, IDS_QUAKE_EUROPE, IDS_QUAKE_AUSTRALIA, IDS_QUAKE_CTF, IDS_QUAKE_SERVERS}, 0);
-    if (outcome.ran)
-        doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &doc);
+    const int pauseMs = game == ListGame::QuakeWorld ? setup.quakeWorldPauseMs : 0;
+    for (int category : ListSequence(game)) {
+        if (cancel && *cancel)
+            break;
+        const bool ok = FetchCategory(doc, category, setup);
+        // Only downloads count; the rebuilt "Capture the Flag" list is no fetch.
+        if (ListSourceOfCategory(category) != 0) {
+            ++outcome.tried;
+            outcome.succeeded += ok ? 1 : 0;
+        }
+        PauseUnlessCancelled(pauseMs, cancel);
+    }
+    return outcome;
+}
+
+ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+{
+    FetchingFlag flag(doc);
+    if (!flag.Owned())
+        return {};
+    const ListFetchOutcome outcome = DownloadGameLists(doc, ListGame::Quake, setup);
+    flag.Clear();
+    doc.UpdateAllViews(nullptr, IDS_QUAKE_CTF, &doc);
     return outcome;
 }
 
 ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
 {
-    if (UsesMasters(ListGame::QuakeWorld, setup))
-        return RunMasterSequence(doc, setup, ListGame::QuakeWorld);
-    return RunSequence(doc, setup, {IDS_QW_LIMBO, IDS_QW_DEATHMATCH, IDS_QW_CTF, IDS_TEAM_FORTRESS, IDS_OTHER_MOD},
-                       setup.quakeWorldPauseMs);
+    FetchingFlag flag(doc);
+    if (!flag.Owned())
+        return {};
+    return DownloadGameLists(doc, ListGame::QuakeWorld, setup);
 }
 
 int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
@@ -257,9 +268,7 @@ int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
     FetchingFlag flag(*doc);
     if (!flag.Owned())
         return 1;
-    const bool fetched = UsesMasters(ListGame::HexenII, setup) ? FetchFromMasters(*doc, ListGame::HexenII, setup)
-                                                                 : FetchCategory(*doc, IDS_HEXEN2_LIMBO, setup);
-    if (!fetched)
+    if (DownloadGameLists(*doc, ListGame::HexenII, setup).succeeded == 0)
         return 1;
     Pause(setup.hexenPauseMs);
     flag.Clear();

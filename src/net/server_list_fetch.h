@@ -24,6 +24,7 @@
 // "Limbo" (61451), Quake "Quake Servers" (61448, from which "Capture the
 // Flag" is rebuilt as with the web source), Hexen II "Limbo" (61453).
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -95,6 +96,19 @@ struct ListFetchOutcome {
     int succeeded = 0;
     bool ran = false; // false when another fetch was already running
 };
+
+// The categories a game's web sequence fills, in order (Quake's "Capture
+// the Flag" is rebuilt from "Quake Servers" before that list is fetched
+// again).
+std::vector<int> ListSequence(ListGame game);
+
+// A game's downloads, from masters or the web (see UsesMasters), without
+// the fetching flag and without telling the views: the part of a command
+// that a worker thread can run. With cancel, stops before the next category
+// (and cuts the pause short) once it is set; a category is always filled
+// whole or left as it was.
+ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup = {},
+                                   const std::atomic<bool>* cancel = nullptr);
 
 // The command sequences. Each sets doc.m_bFetching while it runs and does
 // nothing when it is already set. Each follows the game's source (see

@@ -10,12 +10,10 @@
 // (so the tree recounts and the main list switches); the QuakeWorld sequence
 // sends no update.
 //
-// Sequences (categories in order; the pause follows each download):
-//   Quake       61452, 61460, 61472, 61456 (rebuilt from 61448), 61448; no pause
-//   QuakeWorld  61451, 61459, 61455, 61470, 61471; 1000 ms
-//   Hexen II    61453; 100 ms before the update
-// Cancel ends the sequence before its next category; a category is always
-// filled whole or left as it was.
+// The downloads are the core's (DownloadGameLists: masters or the web
+// sequence of ListSequence); a successful Hexen II download waits
+// hexenPauseMs before its update. Cancel ends the sequence before its next
+// category; a category is always filled whole or left as it was.
 //
 // Entry points for the window: the three "Get Latest Server List" commands
 // call Start with their game; "Go" calls Start with ListGameOfName(chosen
@@ -35,12 +33,8 @@
 
 namespace tarvik::ui {
 
-enum class ListGame { Quake, QuakeWorld, HexenII };
-
 // "quake", "quakeworld" or "hexen ii" in any case; nothing for other games.
 std::optional<ListGame> ListGameOfName(const std::string& name);
-// The categories a game's sequence fetches, in order.
-std::vector<int> ListSequence(ListGame game);
 
 class ListDownloadJob : public QObject {
     Q_OBJECT
@@ -66,16 +60,8 @@ signals:
     void Finished(int game, int succeeded, bool cancelled);
 
 private:
-    struct Outcome {
-        int succeeded = 0;   // downloads that brought servers
-        bool lastOk = false; // the last category fetched was filled
-    };
-    // The game's downloads on the worker thread, stopping early on Cancel.
-    Outcome Download(ListGame game);
     void Run(ListGame game);
     void Complete(ListGame game, int succeeded, bool cancelled, bool hexenOk);
-    // Pauses ms, ending early on Cancel.
-    void PauseUnlessCancelled(int ms) const;
 
     CTarvikDoc& m_doc;
     ListFetchSetup m_setup;
