@@ -43,7 +43,7 @@ const std::vector<std::string>& QDetailView::ColumnHeaders()
     return headers;
 }
 
-QDetailView::QDetailView(QWidget* parent) : CListViewEx(parent)
+QDetailView::QDetailView(QWidget* parent) : ServerDetailPane(parent)
 {
     setObjectName(QStringLiteral("playersPane"));
     setAccessibleName(QStringLiteral("Players"));
@@ -54,22 +54,6 @@ QDetailView::QDetailView(QWidget* parent) : CListViewEx(parent)
     disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
     SetSortOnClick(false);
     connect(header(), &QHeaderView::sectionClicked, this, &QDetailView::SortPlayers);
-}
-
-QDetailView::~QDetailView()
-{
-    SetDocument(nullptr);
-}
-
-void QDetailView::SetDocument(CTarvikDoc* doc)
-{
-    ObserveDocument(this, m_doc, doc);
-}
-
-void QDetailView::OnUpdate(DocumentObserver*, long hint, void*)
-{
-    m_mode = int(hint);
-    Fill();
 }
 
 void QDetailView::Fill()
@@ -112,28 +96,12 @@ void QDetailView::AddPlayerRows()
 
 // ---- rules ----
 
-QRulesView::QRulesView(QWidget* parent) : CListViewEx(parent)
+QRulesView::QRulesView(QWidget* parent) : ServerDetailPane(parent)
 {
     setObjectName(QStringLiteral("rulesPane"));
     setAccessibleName(QStringLiteral("Rules"));
     SetSortOnClick(false);
     AppendColumn(kHeader);
-}
-
-QRulesView::~QRulesView()
-{
-    SetDocument(nullptr);
-}
-
-void QRulesView::SetDocument(CTarvikDoc* doc)
-{
-    ObserveDocument(this, m_doc, doc);
-}
-
-void QRulesView::OnUpdate(DocumentObserver*, long hint, void*)
-{
-    m_mode = int(hint);
-    Fill();
 }
 
 void QRulesView::Fill()

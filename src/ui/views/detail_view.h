@@ -13,6 +13,7 @@
 // through the server source (its FirstSelectedServer); call Fill() when the
 // main list's selection changes (click, Up/Down keys).
 
+#include "data/clan_document.h"
 #include "data/clan_server.h"
 #include "data/document_observer.h"
 #include "ui/views/list_view_ex.h"
@@ -31,62 +32,60 @@ class CMainFrame;
 // when no row is selected or its server is not in the shown list.
 using ServerSource = std::function<bool(ClanServer&)>;
 
-class QDetailView : public CListViewEx, public DocumentObserver {
-    Q_OBJECT
+// What both panes below the main list share: they follow the document's
+// view mode and show their own copy of the main list's selected server.
+class ServerDetailPane : public CListViewEx, public DocumentObserver {
 public:
-    explicit QDetailView(QWidget* parent = nullptr);
-    ~QDetailView() override;
+    explicit ServerDetailPane(QWidget* parent = nullptr) : CListViewEx(parent) {}
+    ~ServerDetailPane() override { SetDocument(nullptr); }
 
     // Follows the document's updates (nullptr: none).
-    void SetDocument(CTarvikDoc* doc);
-
+    void SetDocument(CTarvikDoc* doc) { ObserveDocument(this, m_doc, doc); }
     void SetServerSource(ServerSource source) { m_source = std::move(source); }
     // Document update: the hint is the new view mode.
-    void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
+    void OnUpdate(DocumentObserver*, long hint, void*) override
+    {
+        m_mode = int(hint);
+        Fill();
+    }
     void SetViewMode(int mode) { m_mode = mode; }
     int ViewMode() const { return m_mode; }
-
-    void Fill();
-    // A click on column (from 0): sorts the shown players by it.
-    void SortPlayers(int column);
     // The pane's own copy of the server it shows.
     const ClanServer& Server() const { return m_server; }
 
-    // Header texts, trailing spaces included.
-    static const std::vector<std::string>& ColumnHeaders();
+    virtual void Fill() = 0;
 
-private:
-    void AddPlayerRows();
-
+protected:
     int m_mode = 0;
     ClanServer m_server;
     ServerSource m_source;
     CTarvikDoc* m_doc = nullptr;
 };
 
-class QRulesView : public CListViewEx, public DocumentObserver {
+class QDetailView : public ServerDetailPane {
+    Q_OBJECT
+public:
+    explicit QDetailView(QWidget* parent = nullptr);
+
+    void Fill() override;
+    // A click on column (from 0): sorts the shown players by it.
+    void SortPlayers(int column);
+
+    // Header texts, trailing spaces included.
+    static const std::vector<std::string>& ColumnHeaders();
+
+private:
+    void AddPlayerRows();
+};
+
+class QRulesView : public ServerDetailPane {
     Q_OBJECT
 public:
     static constexpr const char* kHeader = "Game Rules                          ";
 
     explicit QRulesView(QWidget* parent = nullptr);
-    ~QRulesView() override;
 
-    void SetDocument(CTarvikDoc* doc);
-
-    void SetServerSource(ServerSource source) { m_source = std::move(source); }
-    void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
-    void SetViewMode(int mode) { m_mode = mode; }
-    int ViewMode() const { return m_mode; }
-
-    void Fill();
-    const ClanServer& Server() const { return m_server; }
-
-private:
-    int m_mode = 0;
-    ClanServer m_server;
-    ServerSource m_source;
-    CTarvikDoc* m_doc = nullptr;
+    void Fill() override;
 };
 
 // Puts a players pane and a rules pane into the frame in place of its
