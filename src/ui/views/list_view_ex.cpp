@@ -72,6 +72,15 @@ int CListViewEx::AppendColumn(const std::string& header, Qt::Alignment alignment
     return column;
 }
 
+void CListViewEx::WidenColumnsToContents(int maxWidth)
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int wanted = std::min(sizeHintForColumn(c), maxWidth);
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
+    }
+}
+
 int CListViewEx::FirstSelectedRow() const
 {
     const auto rows = SelectedRows();

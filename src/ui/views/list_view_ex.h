@@ -29,6 +29,9 @@ public:
     int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft,
                      SortAs sortAs = SortAs::Text, int minimumWidth = -1);
     int HeaderWidth(const std::string& header) const;
+    // Widens every column whose texts are wider than it, up to maxWidth, so
+    // names are not cut to "..." while the pane has room. Never narrows.
+    void WidenColumnsToContents(int maxWidth = 280);
 
     int FirstSelectedRow() const;
     std::vector<int> SelectedRows() const; // ascending

@@ -160,6 +160,7 @@ void CTarvikView::RebuildList()
         FillServers();
         break;
     }
+    WidenColumnsToContents();
 }
 
 void CTarvikView::RefreshAll()
@@ -176,6 +177,7 @@ void CTarvikView::RefreshAll()
     // Every server of the list keeps its row while the refresh rewrites
     // them, so servers whose rows the refresh leaves alone do not vanish.
     FillServers(false);
+    WidenColumnsToContents();
     m_refreshRunning = true;
     m_refreshMode = m_mode;
     m_writtenKeys.clear();
