@@ -3,6 +3,8 @@
 #include "platform/user_interface.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace tarvik {
 
@@ -29,7 +31,28 @@ std::string ConsoleWord(const std::string& text)
 
 std::string Flag(int value) { return value ? "1" : "0"; }
 
+// A password typed for one launch goes in quotes, so blanks survive and a
+// ';' or line break cannot end the command.
+std::string QuotedPassword(const std::string& typed) { return "\"" + ConsoleWord(typed) + "\""; }
+
 } // namespace
+
+int PasswordNeeds(const ClanServer& server)
+{
+    static const std::string key = "needpass=";
+    for (const std::string& rule : server.m_rules) {
+        if (rule.size() > key.size() && EqualNoCase(rule.substr(0, key.size()), key))
+            return std::atoi(rule.c_str() + key.size()) & (NEEDS_PLAYER_PASSWORD | NEEDS_SPECTATOR_PASSWORD);
+    }
+    return 0;
+}
+
+bool LaunchNeedsPassword(const ClanServer& server, bool spectator)
+{
+    if (server.GameKindOfPort() != GAME_QUAKEWORLD)
+        return false;
+    return PasswordNeeds(server) & (spectator ? NEEDS_SPECTATOR_PASSWORD : NEEDS_PLAYER_PASSWORD);
+}
 
 std::string GameConfigPath(const ClanServer& server, const CTarvikDoc& doc)
 {
@@ -38,7 +61,7 @@ std::string GameConfigPath(const ClanServer& server, const CTarvikDoc& doc)
     return doc.m_strQuakeDir + "/id1/tarvik.cfg";
 }
 
-std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc)
+std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
 {
     const ClanMember& player = doc.m_player;
     const GameOption& option = doc.m_gameOption;
@@ -54,8 +77,8 @@ std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc)
     line(option.m_strCustomConfig);
     if (server.m_strPort >= "27000") {
         line("noskin " + Flag(option.m_bNoSkin));
-        line("password " + option.m_strPassword);
-        line("spectator " + Flag(option.m_bSpectator));
+        line("password " + (choices.password ? QuotedPassword(*choices.password) : option.m_strPassword));
+        line("spectator " + Flag(choices.spectator || option.m_bSpectator));
         line("setinfo e-mail " + player.m_strEmail);
         line("skin " + player.m_strSkin);
         line("cl_nodelta " + Flag(option.m_bNoDelta));
@@ -77,21 +100,25 @@ std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc)
     return bytes;
 }
 
-bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const CTarvikDoc& doc)
+bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const CTarvikDoc& doc,
+                       const LaunchChoices& choices)
 {
-    const std::string bytes = GameConfigText(server, doc);
+    const std::string bytes = GameConfigText(server, doc, choices);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
+    const bool secret = (choices.password && !choices.password->empty()) || !doc.m_gameOption.m_strPassword.empty();
+    if (secret)
+        ::fchmod(fileno(f), S_IRUSR | S_IWUSR);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     // A full disk may only show when the buffer is flushed.
     const bool closed = std::fclose(f) == 0;
     return written && closed;
 }
 
-bool WriteGameConfig(const ClanServer& server, const CTarvikDoc& doc)
+bool WriteGameConfig(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
 {
-    if (WriteGameConfigTo(GameConfigPath(server, doc), server, doc))
+    if (WriteGameConfigTo(GameConfigPath(server, doc), server, doc, choices))
         return true;
     UI().MessageBox(kUnableToMake, "Tarvik", MB_OK);
     return false;

@@ -73,7 +73,7 @@ bool CanEnterDirectory(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc)
+LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
 {
     const GamePlan plan = PlanLaunch(server, doc);
     if (plan.kind == GAME_NONE)
@@ -91,7 +91,7 @@ LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc)
 
     // The script's failure is reported inside; the game still starts and
     // finds an older script or none.
-    WriteGameConfig(server, doc);
+    WriteGameConfig(server, doc, choices);
 
     // An empty directory setting put the data folder at the root ("/id1"),
     // and the script with it; the game has to start where it can find both.

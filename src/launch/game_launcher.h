@@ -7,6 +7,7 @@
 
 #include "data/clan_document.h"
 #include "data/clan_server.h"
+#include "launch/game_config.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ bool CanEnterDirectory(const std::string& path);
 // Checks, writes the script and starts the game through UI().StartProgram.
 // Does not wait for the game and never changes this process's current
 // directory: the game gets the game directory as its working directory.
-LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc);
+// choices (spectator, a typed password) count for this launch only.
+LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices = {});
 
 } // namespace tarvik

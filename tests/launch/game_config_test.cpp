@@ -203,5 +203,96 @@ TEST(GameConfig, UnwritableScriptIsReportedAndNothingIsLeft)
     }
 }
 
+// One launch's choices: which lines of a QuakeWorld script they change.
+struct ChoiceCase {
+    const char* label;
+    std::string port;
+    std::string storedPassword;
+    LaunchChoices choices;
+    std::string passwordLine; // "" where the game has no such line
+    std::string spectatorLine;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
+
+class LaunchChoiceLines : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(LaunchChoiceLines, ReplaceOnlyTheirOwnLines)
+{
+    const ChoiceCase& c = GetParam();
+    CTarvikDoc doc;
+    doc.m_gameOption.m_strPassword = c.storedPassword;
+    const std::string plain = GameConfigText(Server("10.0.0.1", c.port), doc);
+    const std::string chosen = GameConfigText(Server("10.0.0.1", c.port), doc, c.choices);
+
+    auto lines = [](const std::string& bytes) {
+        std::vector<std::string> out;
+        std::size_t from = 0;
+        for (std::size_t at; (at = bytes.find("\r\r\n", from)) != std::string::npos; from = at + 3)
+            out.push_back(bytes.substr(from, at - from));
+        return out;
+    };
+    const auto before = lines(plain), after = lines(chosen);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i].rfind("password ", 0) == 0)
+            EXPECT_EQ(after[i], c.passwordLine);
+        else if (after[i].rfind("spectator ", 0) == 0)
+            EXPECT_EQ(after[i], c.spectatorLine);
+        else
+            EXPECT_EQ(after[i], before[i]) << "line " << i;
+    }
+    if (c.passwordLine.empty())
+        EXPECT_EQ(chosen, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, LaunchChoiceLines,
+    ::testing::Values(
+        ChoiceCase{"OrdinaryLaunchKeepsStoredValues", "27500", "stored", {}, "password stored", "spectator 0"},
+        ChoiceCase{"SpectatorLaunch", "27500", "", {true, std::nullopt}, "password ", "spectator 1"},
+        ChoiceCase{"TypedPasswordReplacesStoredOne", "27500", "stored", {false, "s3cret word"},
+                   "password \"s3cret word\"", "spectator 0"},
+        ChoiceCase{"TypedPasswordCannotAddCommands", "27500", "", {true, "x\";quit\nbind"},
+                   "password \"xquitbind\"", "spectator 1"},
+        // Quake servers have neither line; the choices change nothing.
+        ChoiceCase{"QuakeServerIgnoresChoices", "26000", "", {true, "pw"}, "", ""}));
+
+TEST(GameConfig, PasswordNeedsComeFromTheNeedpassRule)
+{
+    struct Case {
+        std::string port;
+        std::vector<std::string> rules;
+        bool player, spectator;
+    } cases[] = {
+        {"27500", {}, false, false},
+        {"27500", {"hostname=x", "needpass=1"}, true, false},
+        {"27500", {"NeedPass=2"}, false, true},
+        {"27500", {"needpass=3"}, true, true},
+        {"27500", {"needpass=junk"}, false, false},
+        {"26000", {"needpass=3"}, false, false}, // only QuakeWorld asks
+    };
+    for (const Case& c : cases) {
+        ClanServer s = Server("10.0.0.1", c.port);
+        s.m_rules = c.rules;
+        EXPECT_EQ(LaunchNeedsPassword(s, false), c.player) << c.port << " " << c.rules.size();
+        EXPECT_EQ(LaunchNeedsPassword(s, true), c.spectator) << c.port << " " << c.rules.size();
+    }
+}
+
+TEST(GameConfig, ScriptWithAPasswordIsPrivate)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    CTarvikDoc doc;
+    const std::string open = tmp.filePath("open.cfg").toStdString();
+    const std::string secret = tmp.filePath("secret.cfg").toStdString();
+    ASSERT_TRUE(WriteGameConfigTo(open, Server("10.0.0.1", "27500"), doc));
+    ASSERT_TRUE(WriteGameConfigTo(secret, Server("10.0.0.1", "27500"), doc, {false, "pw"}));
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(secret)) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_NE(ReadAll(secret).find("password \"pw\""), std::string::npos);
+    EXPECT_EQ(ReadAll(open).find("pw"), std::string::npos);
+}
+
 } // namespace
 } // namespace tarvik
