@@ -1,0 +1,71 @@
+#include "ui/app/auto_refresh.h"
+
+#include "platform/settings_store.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tarvik::ui {
+
+namespace {
+const char* const kSection = "Refresh";
+} // namespace
+
+AutoRefresh::AutoRefresh(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &AutoRefresh::Fire);
+    Reload();
+}
+
+bool AutoRefresh::Enabled() { return SettingsStore::GetInt(kSection, "AutoRefresh", 0) != 0; }
+
+int AutoRefresh::IntervalSeconds()
+{
+    return std::clamp(SettingsStore::GetInt(kSection, "AutoRefreshSeconds", kDefaultSeconds), kMinSeconds, kMaxSeconds);
+}
+
+void AutoRefresh::Store(bool enabled, int seconds)
+{
+    SettingsStore::WriteInt(kSection, "AutoRefresh", enabled ? 1 : 0);
+    SettingsStore::WriteInt(kSection, "AutoRefreshSeconds", std::clamp(seconds, kMinSeconds, kMaxSeconds));
+}
+
+int AutoRefresh::IntervalMs() const { return m_testIntervalMs > 0 ? m_testIntervalMs : IntervalSeconds() * 1000; }
+
+void AutoRefresh::Reload()
+{
+    m_enabled = Enabled();
+    if (m_enabled)
+        m_timer.start(IntervalMs());
+    else
+        m_timer.stop();
+}
+
+void AutoRefresh::RefreshEnded()
+{
+    if (m_enabled)
+        m_timer.start(IntervalMs());
+}
+
+void AutoRefresh::Fire()
+{
+    if (!m_enabled)
+        return;
+    // A dialog may be editing what the refresh would show; a running job
+    // owns the network. Either way, look again a little later.
+    const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
+    if (dialogOpen || (m_hooks.busy && m_hooks.busy())) {
+        m_timer.start(std::min(kRetryMs, IntervalMs()));
+        return;
+    }
+    if (m_hooks.start)
+        m_hooks.start();
+    // The next one counts from the end of this refresh (RefreshEnded); this
+    // only covers a start that ran no refresh at all.
+    m_timer.start(IntervalMs());
+}
+
+} // namespace tarvik::ui

@@ -1,0 +1,69 @@
+// Auto-refresh: off by default, starts only when nothing else runs and no
+// dialog is open, and counts the interval from the end of a refresh.
+
+#include "temp_settings.h"
+#include "ui/app/auto_refresh.h"
+
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tarvik::ui {
+namespace {
+
+TEST(AutoRefresh, OffByDefaultAndIntervalKeptInBounds)
+{
+    test::TempSettings settings;
+    EXPECT_FALSE(AutoRefresh::Enabled());
+    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 120);
+    AutoRefresh::Store(true, 5);
+    EXPECT_TRUE(AutoRefresh::Enabled());
+    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 30);
+    AutoRefresh::Store(true, 100000);
+    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 3600);
+
+    AutoRefresh::Store(false, 60);
+    int starts = 0;
+    AutoRefresh off({[] { return false; }, [&] { ++starts; }});
+    off.SetIntervalForTesting(20);
+    off.Reload();
+    EXPECT_FALSE(off.Armed());
+    QTest::qWait(100);
+    EXPECT_EQ(starts, 0);
+}
+
+TEST(AutoRefresh, WaitsForBusyJobsAndOpenDialogs)
+{
+    test::TempSettings settings;
+    AutoRefresh::Store(true, 30);
+    bool busy = true;
+    int starts = 0;
+    AutoRefresh timer({[&] { return busy; }, [&] { ++starts; }});
+    timer.SetIntervalForTesting(30);
+    timer.Reload();
+    QTest::qWait(150);
+    EXPECT_EQ(starts, 0) << "never while another job runs";
+
+    busy = false;
+    {
+        QDialog dialog;
+        QTimer::singleShot(150, &dialog, &QDialog::accept);
+        dialog.exec(); // the timer fires while the dialog is open
+        EXPECT_EQ(starts, 0) << "never while a dialog is open";
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(starts, 1, 2000);
+
+    // Counted from the end of the refresh.
+    busy = true;
+    timer.SetIntervalForTesting(300);
+    timer.RefreshEnded();
+    busy = false;
+    EXPECT_GT(timer.RemainingMs(), 200);
+    QTest::qWait(100);
+    EXPECT_EQ(starts, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(starts, 2, 2000);
+}
+
+} // namespace
+} // namespace tarvik::ui
