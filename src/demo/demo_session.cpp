@@ -233,7 +233,7 @@ bool DemoSession::Start(const std::string& simulator)
     for (const auto& v : servers) {
         const QJsonObject s = v.toObject();
         m_servers.push_back({s.value("kind").toString("quake").toStdString(), 0,
-                             s.value("name").toString("Simulated Server").toLatin1().toStdString()});
+                             s.value("name").toString("Simulated Server").toLatin1().toStdString(), {}});
     }
     std::vector<std::uint16_t> ports;
     if (!StartSimulator(m_sim, program, configPath.toStdString(), int(m_servers.size()), ports))

@@ -91,6 +91,7 @@ public:
     // Fixed answers consulted before the database: keys are "ip:port" or
     // "ip", values ISO codes ("SE"); an address:port key wins over its
     // address alone. Fixed answers hold even for non-public addresses.
+    // Set them before the lookup is shared with other threads.
     void SetFixed(std::map<std::string, std::string> fixed);
 
     // The server's country: fixed answers first, then the database (public
