@@ -1,7 +1,9 @@
-// tarvik-cli query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [-v] SERVER...
+// tarvik-cli query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [--country-db FILE] [-v] SERVER...
 
 #include "cli/cli_command.h"
 #include "cli/record_json.h"
+#include "query/country_lookup.h"
+#include "query/quake_text.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
 #include "query/tk_query.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 
 namespace tarvik::cli {
@@ -18,12 +21,16 @@ namespace tarvik::cli {
 namespace {
 
 const char* const kUsage =
-    "query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [-v] SERVER...\n"
+    "query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [--country-db FILE] [-v]\n"
+    "      SERVER...\n"
     "  SERVER is host, host:port or @FILE (one server per line; blank lines and # comments skipped;\n"
     "  @- reads them from standard input).\n"
     "  --kind auto (default) tries Quake, QuakeWorld, then Hexen II until one does not time out;\n"
     "  --kind any asks all three at once and keeps the same answer. --max-open N: servers in\n"
-    "  flight at once (default 20). -v lists each server's players and rules.";
+    "  flight at once (default 20). -v lists each server's players and rules.\n"
+    "  --json keeps names as bytes (U+0000-U+00FF) and adds name_readable, map_readable,\n"
+    "  rules_readable and country (ISO code or null) from the country database: FILE, else the\n"
+    "  setting Internet/CountryDatabase, else the one scripts/deps installs.";
 
 const char* KindName(int kind)
 {
@@ -102,7 +109,14 @@ std::string ServerText(const QueryTask& t, const Result& r)
     return r.given + ":" + t.server.m_strPort;
 }
 
-QJsonObject ResultToJson(const QueryTask& t, const Result& r)
+QJsonValue ReadableJson(const std::string& bytes)
+{
+    return QJsonValue(QString::fromLatin1(ReadableText(bytes).c_str()));
+}
+
+// The bytes stay as they came; the readable forms and the country sit beside
+// them.
+QJsonObject ResultToJson(const QueryTask& t, const Result& r, const CountryLookup& countries)
 {
     QJsonObject o = ServerToJson(t.server, true);
     o["server"] = Text(ServerText(t, r));
@@ -110,14 +124,22 @@ QJsonObject ResultToJson(const QueryTask& t, const Result& r)
     o["kind"] = kind ? QJsonValue(kind) : QJsonValue(QJsonValue::Null);
     if (!t.errorText.empty())
         o["error"] = Text(t.errorText);
+    o["name_readable"] = ReadableJson(t.server.m_strName);
+    o["map_readable"] = ReadableJson(t.server.m_strMap);
+    QJsonArray rules;
+    for (const auto& rule : t.server.m_rules)
+        rules.append(ReadableJson(rule));
+    o["rules_readable"] = rules;
+    const auto country = t.lookupError == 0 ? countries.Lookup(t.server.m_strIP, t.server.m_strPort) : std::nullopt;
+    o["country"] = country ? QJsonValue(QString::fromStdString(country->code)) : QJsonValue(QJsonValue::Null);
     return o;
 }
 
-// Record texts are bytes; the terminal gets Quake's name characters made
-// readable.
+// Record texts are bytes; the terminal gets Quake's characters made
+// readable, one character per byte so the columns stay in line.
 std::string Shown(const std::string& bytes)
 {
-    return PlayerNameText(bytes);
+    return ReadableText(bytes);
 }
 
 void PrintLine(const QueryTask& t, const Result& r, bool verbose)
@@ -159,10 +181,15 @@ int RunQuery(const Args& args)
     int maxOpen = TKquery::kOpenLimit;
     bool json = false;
     bool verbose = false;
+    std::string countryDb;
     std::vector<std::string> servers;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--kind" || a == "--max-open") {
+        if (a == "--country-db") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return UsageError("query", a + " needs a file");
+            countryDb = args[++i];
+        } else if (a == "--kind" || a == "--max-open") {
             if (i + 1 >= args.size())
                 return UsageError("query", a + " needs a value");
             const std::string& value = args[++i];
@@ -231,6 +258,18 @@ int RunQuery(const Args& args)
     if (engine.QueryServers(tasks, maxOpen, onFinished) != 0)
         return Failure("the readiness wait failed");
 
+    // Countries only go into JSON; a database that cannot be used says so
+    // once and the countries are null.
+    std::unique_ptr<CountryLookup> countries;
+    if (json) {
+        if (countryDb.empty()) {
+            countries = CountryLookup::FromSettings();
+        } else {
+            std::string error;
+            auto db = CountryDatabase::Open(countryDb, error);
+            countries = std::make_unique<CountryLookup>(std::move(db), error);
+        }
+    }
     bool everyAsked = true;
     QJsonArray out;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -238,11 +277,14 @@ int RunQuery(const Args& args)
             everyAsked = false;
         if (json) {
             CompleteRecord(tasks[i], results[i]);
-            out.append(ResultToJson(tasks[i], results[i]));
+            out.append(ResultToJson(tasks[i], results[i], *countries));
         }
     }
-    if (json)
+    if (json) {
+        if (const std::string message = countries->TakeMessage(); !message.empty())
+            std::fprintf(stderr, "tarvik-cli: %s\n", message.c_str());
         PrintJson(QJsonDocument(out));
+    }
     return everyAsked ? 0 : 1;
 }
 

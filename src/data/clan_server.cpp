@@ -1,5 +1,7 @@
 #include "data/clan_server.h"
 
+#include "query/quake_text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -57,10 +59,24 @@ int ClanServer::GameKindOfPort() const
     return GAME_NONE;
 }
 
+namespace {
+
+// Names arrive in the game's character set: a gold "1" or a brown letter is
+// found by the plain one typed in, and every match on the bytes as they are
+// still holds.
+bool ContainsAsShown(const std::string& name, const std::string& lowerNeedle, const std::string& readableNeedle)
+{
+    return LowerCase(name).find(lowerNeedle) != std::string::npos
+        || LowerCase(ReadableText(name)).find(readableNeedle) != std::string::npos;
+}
+
+} // namespace
+
 bool ClanServer::HasPlayerLike(const std::string& text) const
 {
+    const std::string readable = LowerCase(ReadableText(text));
     return std::any_of(m_players.begin(), m_players.end(), [&](const ClanMember& m) {
-        return LowerCase(m.m_strName).find(text) != std::string::npos;
+        return ContainsAsShown(m.m_strName, text, readable);
     });
 }
 
@@ -69,8 +85,8 @@ bool ClanServer::NameOrAddressContains(const std::string& text) const
     if (m_strName.empty() || m_strAddress.empty())
         return false;
     const std::string needle = Trimmed(LowerCase(text));
-    return LowerCase(m_strName).find(needle) != std::string::npos
-        || LowerCase(m_strAddress).find(needle) != std::string::npos;
+    const std::string readable = LowerCase(ReadableText(needle));
+    return ContainsAsShown(m_strName, needle, readable) || LowerCase(m_strAddress).find(needle) != std::string::npos;
 }
 
 bool ClanServer::SameEndpoint(const ClanServer& other) const

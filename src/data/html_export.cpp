@@ -2,6 +2,7 @@
 
 #include "data/clan_document.h"
 #include "platform/user_interface.h"
+#include "query/quake_text.h"
 
 #include <functional>
 
@@ -28,6 +29,14 @@ std::string Escaped(const std::string& text)
 std::string Cell(const std::string& text)
 {
     return "<TD><P ALIGN=\"CENTER\">" + Escaped(text) + "</P></TD>";
+}
+
+// A level is a map name as the game writes it; the page shows it readable
+// (gold digits as digits, brown letters as letters) instead of control and
+// high bytes a browser would draw as something else.
+std::string MapText(const std::string& bytes)
+{
+    return ReadableText(bytes);
 }
 
 std::string Cell(int number) { return "<TD><P ALIGN=\"CENTER\">" + std::to_string(number) + "</P></TD>"; }
@@ -88,7 +97,7 @@ bool CTarvikDoc::WriteWarPageTo(const std::string& path) const
                                     for (const auto& w : m_wars)
                                         out += "<TR>" + Cell(w.m_nNumber) + Cell(w.m_strEnemy) + Cell(w.m_nEnemyFrags)
                                              + Cell(w.m_nHomeFrags) + Cell(w.ResultText()) + Cell(w.m_strGameType)
-                                             + Cell(w.m_strSetting) + Cell(w.m_strLevel) + "</TR>";
+                                             + Cell(w.m_strSetting) + Cell(MapText(w.m_strLevel)) + "</TR>";
                                 }));
 }
 

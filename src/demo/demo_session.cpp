@@ -233,7 +233,7 @@ bool DemoSession::Start(const std::string& simulator)
     for (const auto& v : servers) {
         const QJsonObject s = v.toObject();
         m_servers.push_back({s.value("kind").toString("quake").toStdString(), 0,
-                             s.value("name").toString("Simulated Server").toLatin1().toStdString()});
+                             s.value("name").toString("Simulated Server").toLatin1().toStdString(), {}});
     }
     std::vector<std::uint16_t> ports;
     if (!StartSimulator(m_sim, program, configPath.toStdString(), int(m_servers.size()), ports))
@@ -340,7 +340,7 @@ bool DemoSession::WriteFiles()
 
     CTarvikDoc doc;
     FillDemoClan(doc, DataDir());
-    for (const DemoServer& s : m_servers) {
+    for (DemoServer& s : m_servers) {
         const QJsonObject place = placement.value(QString::fromLatin1(s.name.c_str())).toObject();
         const QJsonArray lists = place.value("lists").toArray();
         ClanServer server;
@@ -349,6 +349,7 @@ bool DemoSession::WriteFiles()
         server.m_strPort = std::to_string(s.port);
         server.m_strAddress = "localhost";
         server.m_strLocation = place.value("location").toString().toLatin1().toStdString();
+        s.country = place.value("country").toString().toStdString();
         doc.GetCategoryList(MainList(s.kind, lists)).AddServer(server);
         for (const auto& l : lists) {
             const auto id = ListIds().find(l.toString().toStdString());
@@ -363,6 +364,15 @@ bool DemoSession::WriteFiles()
     if (!doc.OnSaveDocument(ClanFile()))
         return Fail("cannot write " + ClanFile());
     return true;
+}
+
+std::map<std::string, std::string> DemoSession::CountryOverrides() const
+{
+    std::map<std::string, std::string> countries;
+    for (const DemoServer& s : m_servers)
+        if (s.port != 0 && !s.country.empty())
+            countries["127.0.0.1:" + std::to_string(s.port)] = s.country;
+    return countries;
 }
 
 void DemoSession::Stop()

@@ -24,13 +24,14 @@
 // signal), so a crash leaves no server behind.
 //
 // The demo data lives in resources/demo: servers.json (the tarvik-sim
-// configuration) and lists.json (each server's location and its further
-// categories: quake-america, quake-europe, quake-australia, quake-ctf,
-// qw-dm, qw-ctf, qw-limbo, tf, other-mod, hexen2-dm, hexen2-ctf,
+// configuration) and lists.json (each server's location, its country code
+// and its further categories: quake-america, quake-europe, quake-australia,
+// quake-ctf, qw-dm, qw-ctf, qw-limbo, tf, other-mod, hexen2-dm, hexen2-ctf,
 // hexen2-limbo, frequent; every server is also in its kind's main list).
 // The clan (members, wars, links) is built by FillDemoClan.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ struct DemoServer {
     std::string kind; // "quake", "quakeworld", "hexen2" or "silent"
     std::uint16_t port = 0;
     std::string name;
+    std::string country; // ISO code from the demo data ("FI"); set by Start()
 };
 
 class DemoSession {
@@ -71,6 +73,10 @@ public:
     std::string DataDir() const;        // the private data folder (also the Quake directory)
     // The simulated servers in configuration order, with their ports.
     const std::vector<DemoServer>& Servers() const { return m_servers; }
+    // Every simulated server's country keyed "127.0.0.1:PORT", for
+    // CountryLookup::SetFixed (query/country_lookup.h): the demo's servers
+    // all sit on loopback, where no database knows a country.
+    std::map<std::string, std::string> CountryOverrides() const;
     // The simulated master servers ("127.0.0.1:PORT") that "Get Latest
     // Server List" asks in the demo: QuakeWorld, Quake and Hexen II, each
     // listing the demo servers of its game.

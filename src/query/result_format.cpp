@@ -1,5 +1,7 @@
 #include "query/result_format.h"
 
+#include "query/quake_text.h"
+
 #include <cstdio>
 
 namespace tarvik {
@@ -13,25 +15,9 @@ std::string PlayerNameText(const std::optional<std::string>& name)
 
 std::string PlayerNameText(const std::string& name)
 {
-    std::string out;
-    out.reserve(name.size() < 255 ? name.size() : 255);
-    for (const unsigned char c : name) {
-        if (out.size() >= 255)
-            break;
-        if (c >= 32 && c <= 126)
-            out += static_cast<char>(c);
-        else if (c >= 160)
-            out += static_cast<char>(c & 0x7f);
-        else if (c >= 146 && c <= 155)
-            out += static_cast<char>(c - 98);
-        else if (c >= 18 && c <= 27)
-            out += static_cast<char>(c + 30);
-        else if (c == 16 || c == 144)
-            out += '[';
-        else if (c == 17 || c == 145 || c == 10 || c == 12 || c == 13)
-            out += ']';
-    }
-    return out;
+    // The shared table gives every byte a character, so a name keeps the
+    // length it has in the game (up to the 255 the records hold).
+    return ReadableText(std::string_view(name).substr(0, 255));
 }
 
 bool IsDefaultRule(const QueryRule& rule)

@@ -11,7 +11,8 @@
 
 namespace tarvik {
 
-// Quake's special name characters made printable ("?" for no name); at most
+// Quake's special name characters made printable through the shared table
+// of query/quake_text.h, one character per byte ("?" for no name); at most
 // 255 characters.
 std::string PlayerNameText(const std::optional<std::string>& name);
 std::string PlayerNameText(const std::string& name);

@@ -6,6 +6,8 @@
 #include "demo/demo_session.h"
 #include "net/server_list_fetch.h"
 #include "platform/settings_store.h"
+#include "query/country_lookup.h"
+#include "query/quake_text.h"
 #include "query/tk_query.h"
 #include "recording_user_interface.h"
 #include "temp_settings.h"
@@ -50,8 +52,17 @@ TEST_F(DemoFixture, DataIsBuiltIn)
     for (const auto& v : servers)
         names.insert(v.toObject().value("name").toString());
     EXPECT_EQ(names.size(), std::size_t(servers.size()));
-    for (const auto& n : names)
+    for (const auto& n : names) {
         EXPECT_TRUE(placement.contains(n)) << n.toStdString();
+        // Each has a country the lookup knows by name.
+        const std::string code = placement.value(n).toObject().value("country").toString().toStdString();
+        EXPECT_FALSE(CountryName(code).empty()) << n.toStdString() << ": " << code;
+    }
+    // A few names show the game's gold and brown characters.
+    int coded = 0;
+    for (const auto& n : names)
+        coded += HasQuakeCharacters(n.toLatin1().toStdString()) ? 1 : 0;
+    EXPECT_GE(coded, 3);
 }
 
 TEST_F(DemoFixture, StartsServesAndCleansUp)
@@ -101,6 +112,14 @@ TEST_F(DemoFixture, StartsServesAndCleansUp)
         TKquery engine;
         ASSERT_EQ(engine.QueryServer(first, 1), 0);
         EXPECT_EQ(first.m_strName, demo.Servers().front().name);
+
+        // Countries of the loopback servers come from the demo data.
+        CountryLookup countries;
+        countries.SetFixed(demo.CountryOverrides());
+        EXPECT_EQ(demo.CountryOverrides().size(), demo.Servers().size());
+        const auto country = countries.Lookup(first.m_strIP, first.m_strPort);
+        ASSERT_TRUE(country);
+        EXPECT_EQ(country->code, demo.Servers().front().country);
         EXPECT_TRUE(ui.ui.messages.empty());
     }
     // Stopped: folder gone, settings back with the user's, nobody serving.

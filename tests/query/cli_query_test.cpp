@@ -85,6 +85,33 @@ TEST_F(CliQuerySim, JsonKeepsTheOrderGivenAndNamesTheKind)
     EXPECT_EQ(bad["server"].toString(), "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid");
 }
 
+// The bytes stay; the readable forms and the country sit beside them. The
+// servers are on loopback, so no database gives them a country, and a
+// database that cannot be used is said once on stderr.
+TEST_F(CliQuerySim, JsonAddsReadableTextsAndCountry)
+{
+    const std::string damaged = testing::TempDir() + "/cli_query_damaged.mmdb";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "not a database";
+    }
+    const auto r = RunCli({"query", "--json", "--kind", "quake", "--country-db", damaged, m_servers[0], m_servers[0]});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QJsonArray a = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array();
+    ASSERT_EQ(a.size(), 2);
+    const QJsonObject q = a[0].toObject();
+    EXPECT_EQ(q["name"].toString(), QString::fromLatin1("Caf\xe9 \x92\x93"));
+    EXPECT_EQ(q["name_readable"].toString(), "Cafi 01");
+    EXPECT_EQ(q["map_readable"].toString(), "e1m3");
+    EXPECT_EQ(q["rules_readable"].toArray().size(), q["rules"].toArray().size());
+    EXPECT_TRUE(q.contains("country"));
+    EXPECT_TRUE(q["country"].isNull());
+    const auto first = r.err.find(damaged);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(damaged, first + 1), std::string::npos) << "said more than once: " << r.err;
+    EXPECT_EQ(RunCli({"query", "--country-db"}).exitCode, 2);
+}
+
 TEST_F(CliQuerySim, TextLinesWithVerboseDetail)
 {
     const auto r = RunCli({"query", "-v", "--kind", "quake", m_servers[0]});

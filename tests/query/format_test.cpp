@@ -25,8 +25,8 @@ TEST(PlayerNameText, TranslatesQuakeCharacters)
         {std::string("\x90" "x" "\x91"), "[x]"},
         {std::string("a\nb\x0c" "c\r"), "a]b]c]"},
         {std::string("\xc1\xe2\xa0"), "Ab "},       // high half: top bit cleared
-        {std::string("\x01\x7f\x80\x9c x", 6), " x"}, // dropped bytes
-        {std::string("z\0z", 3), "zz"},
+        {std::string("\x01\x7f\x80\x9c x", 6), "#<(. x"}, // no byte is dropped
+        {std::string("z\0z", 3), "z.z"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlayerNameText(c.raw), c.shown) << c.shown;
