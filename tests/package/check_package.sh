@@ -54,8 +54,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
 # The libraries only dpkg-shlibdeps finds, and the platform plugins named by hand.
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for dep in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6network6 libcurl4 qt6-qpa-plugins; do
-  grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+  grep -Fxq "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
 ok "control fields checked"
 
