@@ -50,9 +50,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 lists from master servers and the web, queries every server for its name,
 map, players and ping, hunts for a player or a server, and starts the game
 connected to the chosen server with the player's own settings.
+
 A clan leader keeps the clan's members, war results, favourite servers and
 web links in a clan file, publishes them as HTML pages and mails the
 members.
+
 The package holds the desktop program tarvik, the command-line companion
 tarvik-cli (clan files, server lists, pages and server queries for scripts)
 and the server simulator tarvik-sim (simulated game and master servers on
