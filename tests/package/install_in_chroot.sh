@@ -24,11 +24,13 @@ chroot "$root" /bin/sh -ec "
   apt-get update -q
   apt-get install -y -q --no-install-recommends /tmp/$(basename "$deb")
   for p in tarvik tarvik-cli tarvik-sim; do \$p --version; done
-  man -w tarvik 2>/dev/null || true
   echo '{\"servers\": [{\"kind\": \"quakeworld\", \"name\": \"Chroot\"}]}' > /tmp/sim.json
-  tarvik-sim --seconds 20 /tmp/sim.json > /tmp/ports &
-  for i in 1 2 3 4 5 6 7 8 9 10; do [ -s /tmp/ports ] && break; sleep 0.5; done
-  tarvik-cli query --kind quakeworld 127.0.0.1:\$(cut -d' ' -f2 /tmp/ports)
-  kill %1 2>/dev/null || true
+  rm -f /tmp/ports.new
+  tarvik-sim --seconds 20 /tmp/sim.json > /tmp/ports.new &
+  sim=\$!
+  for i in 1 2 3 4 5 6 7 8 9 10; do [ -s /tmp/ports.new ] && break; sleep 0.5; done
+  tarvik-cli query --kind quakeworld 127.0.0.1:\$(cut -d' ' -f2 /tmp/ports.new) | tee /tmp/query
+  kill \$sim 2>/dev/null || true
+  grep -q '^Chroot ' /tmp/query
 "
 echo "installed and ran in $root"
