@@ -3,6 +3,8 @@
 #include "cli/cli_command.h"
 #include "platform/user_interface.h"
 
+#include "tarvik_version.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +75,10 @@ static void PrintHelp()
         width = std::max(width, firstLine(c.usage).size());
     for (const auto& c : commands)
         std::printf("  %-*s  %s\n", int(width), firstLine(c.usage).c_str(), c.summary.c_str());
-    std::printf("\nExit status: 0 success, 1 failure, 2 usage error.\n"
+    std::printf("\noptions:\n"
+                "  -h, --help  print this help\n"
+                "  --version   print the version\n"
+                "\nExit status: 0 success, 1 failure, 2 usage error.\n"
                 "tarvik-cli COMMAND --help prints one command's usage.\n");
 }
 
@@ -91,6 +96,10 @@ int main(int argc, char** argv)
         return UsageError("", "no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp();
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("tarvik-cli %s\n", TARVIK_VERSION);
         return 0;
     }
     // Commands may be two words ("clan show"): try the longest name first.

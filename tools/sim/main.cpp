@@ -7,6 +7,7 @@
 // start sending as soon as the last line is out.
 
 #include "simulator.h"
+#include "tarvik_version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -20,15 +21,26 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: tarvik-sim [--seconds N] [--json] CONFIG.json\n"
-    "Serves the simulated Quake, QuakeWorld and Hexen II servers (and master\n"
-    "servers) of CONFIG.json on 127.0.0.1 and prints one line \"KIND PORT\" per\n"
-    "server (--json: one JSON line). Runs until SIGINT or SIGTERM, or for N\n"
-    "seconds.\n";
+const char kUsageLine[] = "usage: tarvik-sim [--seconds N] [--json] CONFIG.json\n";
+
+void PrintHelp() {
+    std::printf("%s\n"
+                "Serves the simulated Quake, QuakeWorld and Hexen II servers (and master\n"
+                "servers) of CONFIG.json on 127.0.0.1 and prints one line \"KIND PORT\" per\n"
+                "server once every one is bound. Runs until SIGINT or SIGTERM.\n\n"
+                "options:\n"
+                "  CONFIG.json  the servers to serve (format: tools/sim/simulator.h)\n"
+                "  --seconds N  stop after N seconds\n"
+                "  --json       print the ports as one JSON line instead:\n"
+                "               [{\"kind\": \"quake\", \"port\": 40210}, ...]\n"
+                "  -h, --help   print this help\n"
+                "  --version    print the version\n\n"
+                "Exit status: 0 success, 1 failure, 2 usage error.\n",
+                kUsageLine);
+}
 
 int Usage(const char* reason) {
-    std::fprintf(stderr, "tarvik-sim: %s\n%s", reason, kUsage);
+    std::fprintf(stderr, "tarvik-sim: %s\n%s", reason, kUsageLine);
     return 2;
 }
 
@@ -42,7 +54,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            PrintHelp();
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("tarvik-sim %s\n", TARVIK_VERSION);
             return 0;
         } else if (arg == "--json") {
             json = true;

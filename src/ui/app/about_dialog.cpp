@@ -2,6 +2,8 @@
 
 #include "ui/app/artwork.h"
 
+#include "tarvik_version.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
