@@ -72,4 +72,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # cannot open without one) are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Flags for the servers' countries; the session bus that desktop notifications travel on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "iso-flags-svg, dbus-user-session")
 include(CPack)

@@ -15,15 +15,15 @@ namespace {
 TEST(AutoRefresh, OffByDefaultAndIntervalKeptInBounds)
 {
     test::TempSettings settings;
-    EXPECT_FALSE(AutoRefresh::Enabled());
-    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 120);
-    AutoRefresh::Store(true, 5);
-    EXPECT_TRUE(AutoRefresh::Enabled());
-    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 30);
-    AutoRefresh::Store(true, 100000);
-    EXPECT_EQ(AutoRefresh::IntervalSeconds(), 3600);
+    EXPECT_FALSE(AutoRefreshSettings::Load().enabled);
+    EXPECT_EQ(AutoRefreshSettings::Load().seconds, 120);
+    AutoRefreshSettings{true, 5}.Store();
+    EXPECT_TRUE(AutoRefreshSettings::Load().enabled);
+    EXPECT_EQ(AutoRefreshSettings::Load().seconds, 30);
+    AutoRefreshSettings{true, 100000}.Store();
+    EXPECT_EQ(AutoRefreshSettings::Load().seconds, 3600);
 
-    AutoRefresh::Store(false, 60);
+    AutoRefreshSettings{false, 60}.Store();
     int starts = 0;
     AutoRefresh off({[] { return false; }, [&] { ++starts; }});
     off.SetIntervalForTesting(20);
@@ -36,7 +36,7 @@ TEST(AutoRefresh, OffByDefaultAndIntervalKeptInBounds)
 TEST(AutoRefresh, WaitsForBusyJobsAndOpenDialogs)
 {
     test::TempSettings settings;
-    AutoRefresh::Store(true, 30);
+    AutoRefreshSettings{true, 30}.Store();
     bool busy = true;
     int starts = 0;
     AutoRefresh timer({[&] { return busy; }, [&] { ++starts; }});

@@ -80,10 +80,10 @@ TEST_F(OptionsSheet, OpensOnGameDirectorysWithThePagesInOrderAndShowsEveryField)
     QPropsheetOption sheet(doc);
     EXPECT_EQ(sheet.windowTitle(), "Vuzu Zedide Options");
     QTabWidget* tabs = sheet.Tabs();
-    ASSERT_EQ(tabs->count(), 6);
+    ASSERT_EQ(tabs->count(), 7);
     const char* captions[] = {"Admin Settings", "Game Directorys", "Player Record", "Custom Config",
-                              "Quake World Settings", "Network"};
-    for (int i = 0; i < 6; ++i)
+                              "Quake World Settings", "Network", "Buddies"};
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 1);
 
@@ -303,8 +303,16 @@ TEST_F(OptionsSheet, TheNetworkPageEditsTheSettingsStore)
         SetText(sheet, "newsAccount", "plan");
         SetText(sheet, "reportAddress1", "a@example.org");
         SetText(sheet, "reportAddress2", "b@example.org");
+        EXPECT_FALSE(Child<QCheckBox>(sheet, "autoRefresh")->isChecked());
+        EXPECT_FALSE(Child<QSpinBox>(sheet, "autoRefreshSeconds")->isEnabled());
+        Child<QCheckBox>(sheet, "autoRefresh")->setChecked(true);
+        Child<QSpinBox>(sheet, "autoRefreshSeconds")->setValue(45);
+        Child<QPlainTextEdit>(sheet, "buddies")->setPlainText(" Ace \n\n*tk*");
         sheet.accept();
     }
+    EXPECT_EQ(SettingsStore::GetInt("Refresh", "AutoRefresh"), 1);
+    EXPECT_EQ(SettingsStore::GetInt("Refresh", "AutoRefreshSeconds"), 45);
+    EXPECT_EQ(SettingsStore::GetString("Buddies", "Names"), "Ace\n*tk*");
     EXPECT_EQ(SettingsStore::GetInt("Refresh", "OneAtATime"), 1);
     EXPECT_EQ(SettingsStore::GetInt("Refresh", "ServersInFlight"), 12);
     EXPECT_EQ(SettingsStore::GetString("Internet", "ListFileHost"), "127.0.0.1:8080");

@@ -1,17 +1,11 @@
 #include "ui/app/auto_refresh.h"
 
-#include "platform/settings_store.h"
-
 #include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace tarvik::ui {
-
-namespace {
-const char* const kSection = "Refresh";
-} // namespace
 
 AutoRefresh::AutoRefresh(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
 {
@@ -20,24 +14,14 @@ AutoRefresh::AutoRefresh(Hooks hooks, QObject* parent) : QObject(parent), m_hook
     Reload();
 }
 
-bool AutoRefresh::Enabled() { return SettingsStore::GetInt(kSection, "AutoRefresh", 0) != 0; }
-
-int AutoRefresh::IntervalSeconds()
+int AutoRefresh::IntervalMs() const
 {
-    return std::clamp(SettingsStore::GetInt(kSection, "AutoRefreshSeconds", kDefaultSeconds), kMinSeconds, kMaxSeconds);
+    return m_testIntervalMs > 0 ? m_testIntervalMs : AutoRefreshSettings::Load().seconds * 1000;
 }
-
-void AutoRefresh::Store(bool enabled, int seconds)
-{
-    SettingsStore::WriteInt(kSection, "AutoRefresh", enabled ? 1 : 0);
-    SettingsStore::WriteInt(kSection, "AutoRefreshSeconds", std::clamp(seconds, kMinSeconds, kMaxSeconds));
-}
-
-int AutoRefresh::IntervalMs() const { return m_testIntervalMs > 0 ? m_testIntervalMs : IntervalSeconds() * 1000; }
 
 void AutoRefresh::Reload()
 {
-    m_enabled = Enabled();
+    m_enabled = AutoRefreshSettings::Load().enabled;
     if (m_enabled)
         m_timer.start(IntervalMs());
     else

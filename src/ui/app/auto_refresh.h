@@ -1,9 +1,10 @@
 #pragma once
 // Refreshes the shown server list on its own while the window is open, when
-// the user turned it on: "Refresh" / "AutoRefresh" (0 or 1, off by default)
-// and "Refresh" / "AutoRefreshSeconds" (30 to 3600, default 120), counted
-// from the end of the last refresh. It never starts while another refresh,
+// the user turned it on (AutoRefreshSettings), an interval counted from the
+// end of the last refresh. It never starts while another refresh,
 // a list download or a slot watch runs, and waits while a dialog is open.
+
+#include "refresh/auto_refresh_settings.h"
 
 #include <QObject>
 #include <QTimer>
@@ -19,17 +20,10 @@ public:
         std::function<bool()> busy;  // a refresh, download or watch is running
         std::function<void()> start; // starts a refresh of the shown list
     };
-    static constexpr int kMinSeconds = 30;
-    static constexpr int kMaxSeconds = 3600;
-    static constexpr int kDefaultSeconds = 120;
     // How soon a refresh that had to wait is tried again.
     static constexpr int kRetryMs = 5000;
 
     explicit AutoRefresh(Hooks hooks, QObject* parent = nullptr);
-
-    static bool Enabled();
-    static int IntervalSeconds();
-    static void Store(bool enabled, int seconds);
 
     // Reads the settings again and arms the timer from now (or stops it).
     void Reload();

@@ -1,6 +1,8 @@
 #include "ui/dialogs/options_sheet.h"
 
+#include "data/buddy_list.h"
 #include "platform/user_interface.h"
+#include "refresh/auto_refresh_settings.h"
 #include "ui/dialogs/colour_combo_box.h"
 #include "ui/dialogs/dialog_text.h"
 
@@ -97,6 +99,7 @@ QPropsheetOption::QPropsheetOption(CTarvikDoc& doc, QWidget* parent)
     BuildCustomPage();
     BuildQuakeWorldPage();
     BuildNetworkPage();
+    BuildBuddiesPage();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QPropsheetOption::accept);
@@ -251,6 +254,19 @@ void QPropsheetOption::BuildNetworkPage()
     m_inFlight->setEnabled(!m_network.oneAtATime);
     connect(m_refreshMode, &QComboBox::currentIndexChanged, m_inFlight,
             [this](int index) { m_inFlight->setEnabled(index == 0); });
+    const AutoRefreshSettings autoRefresh = AutoRefreshSettings::Load();
+    m_autoRefresh = new QCheckBox(QStringLiteral("Refresh the shown list on its own"));
+    m_autoRefresh->setObjectName(QStringLiteral("autoRefresh"));
+    m_autoRefresh->setChecked(autoRefresh.enabled);
+    m_autoRefreshSeconds = new QSpinBox;
+    m_autoRefreshSeconds->setObjectName(QStringLiteral("autoRefreshSeconds"));
+    m_autoRefreshSeconds->setRange(AutoRefreshSettings::kMinSeconds, AutoRefreshSettings::kMaxSeconds);
+    m_autoRefreshSeconds->setSuffix(QStringLiteral(" s"));
+    m_autoRefreshSeconds->setValue(autoRefresh.seconds);
+    m_autoRefreshSeconds->setEnabled(autoRefresh.enabled);
+    connect(m_autoRefresh, &QCheckBox::toggled, m_autoRefreshSeconds, &QSpinBox::setEnabled);
+    refreshGrid->addWidget(m_autoRefresh, refreshGrid->rowCount(), 0, 1, 2);
+    Row(refreshGrid, "Auto-refresh every", m_autoRefreshSeconds);
     layout->addWidget(refresh);
 
     auto* lists = new QGroupBox(QStringLiteral("Server list sources"));
@@ -280,6 +296,25 @@ void QPropsheetOption::BuildNetworkPage()
     layout->addWidget(reports);
     layout->addStretch(1);
     m_tabs->addTab(page, QStringLiteral("Network"));
+}
+
+void QPropsheetOption::BuildBuddiesPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("Buddies: one name per line; * stands for any letters "
+                                            "(\"*tk*\" finds every name holding tk). Case does not count. "
+                                            "The clan's members are buddies too."));
+    label->setWordWrap(true);
+    m_buddies = new QPlainTextEdit;
+    m_buddies->setObjectName(QStringLiteral("buddies"));
+    m_buddies->setAccessibleName(QStringLiteral("Buddies"));
+    m_buddies->setTabChangesFocus(true);
+    m_buddies->setPlainText(QString::fromUtf8(BuddyList::Load().ToText()));
+    label->setBuddy(m_buddies);
+    layout->addWidget(label);
+    layout->addWidget(m_buddies, 1);
+    m_tabs->addTab(page, QStringLiteral("Buddies"));
 }
 
 void QPropsheetOption::ChooseFolder(QLineEdit* field, const char* title)
@@ -386,6 +421,8 @@ void QPropsheetOption::Apply()
     network.newsAccount = FromQt(m_newsAccount->text().trimmed());
     network.reportAddresses = {FromQt(m_report1->text().trimmed()), FromQt(m_report2->text().trimmed())};
     network.Store();
+    AutoRefreshSettings{m_autoRefresh->isChecked(), m_autoRefreshSeconds->value()}.Store();
+    BuddyList::FromText(m_buddies->toPlainText().toStdString()).Save();
 }
 
 bool EditOptions(CTarvikDoc& doc, QWidget* parent)

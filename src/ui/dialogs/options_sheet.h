@@ -29,7 +29,7 @@ class QPropsheetOption : public QDialog {
 public:
     // Page indexes.
     enum Page { PAGE_ADMIN = 0, PAGE_DIRECTORIES = 1, PAGE_PLAYER = 2, PAGE_CUSTOM = 3, PAGE_QUAKEWORLD = 4,
-                PAGE_NETWORK = 5 };
+                PAGE_NETWORK = 5, PAGE_BUDDIES = 6 };
 
     // Copies the document's values (and the network settings) into the pages
     // and opens on "Game Directorys".
@@ -54,6 +54,7 @@ private:
     void BuildCustomPage();
     void BuildQuakeWorldPage();
     void BuildNetworkPage();
+    void BuildBuddiesPage();
     void ChooseFolder(QLineEdit* field, const char* title);
     void OnTabChanged(int index);
     void Apply();
@@ -79,6 +80,9 @@ private:
               *m_playerPredict = nullptr, *m_netGraph = nullptr;
     QComboBox* m_refreshMode = nullptr;
     QSpinBox* m_inFlight = nullptr;
+    QCheckBox* m_autoRefresh = nullptr;
+    QSpinBox* m_autoRefreshSeconds = nullptr;
+    QPlainTextEdit* m_buddies = nullptr;
     QLineEdit *m_listFileHost = nullptr, *m_quakeListHost = nullptr, *m_qwListHost = nullptr, *m_newsHost = nullptr,
               *m_newsAccount = nullptr, *m_report1 = nullptr, *m_report2 = nullptr;
 };
