@@ -17,23 +17,27 @@ set(tarvik_help_outputs ${TARVIK_HELP_MD})
 
 find_program(TARVIK_PANDOC pandoc)
 find_package(Python3 COMPONENTS Interpreter QUIET)
-set(tarvik_python_markdown FALSE)
-if(Python3_Interpreter_FOUND)
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import markdown"
-                  RESULT_VARIABLE tarvik_markdown_missing OUTPUT_QUIET ERROR_QUIET)
-  if(tarvik_markdown_missing EQUAL 0)
-    set(tarvik_python_markdown TRUE)
+# Debian's python3-markdown belongs to /usr/bin/python3, which need not be
+# the first python3 on the PATH.
+set(tarvik_markdown_python "")
+foreach(python IN ITEMS ${Python3_EXECUTABLE} /usr/bin/python3)
+  if(NOT tarvik_markdown_python AND EXISTS ${python})
+    execute_process(COMMAND ${python} -c "import markdown"
+                    RESULT_VARIABLE tarvik_markdown_missing OUTPUT_QUIET ERROR_QUIET)
+    if(tarvik_markdown_missing EQUAL 0)
+      set(tarvik_markdown_python ${python})
+    endif()
   endif()
-endif()
+endforeach()
 if(TARVIK_PANDOC)
   add_custom_command(OUTPUT ${TARVIK_HELP_HTML}
     COMMAND ${TARVIK_PANDOC} -f gfm -t html5 --standalone --toc --metadata "title=Tarvik Help"
             -o ${TARVIK_HELP_HTML} ${TARVIK_HELP_MD}
     DEPENDS ${TARVIK_HELP_MD} COMMENT "Converting the help to HTML (pandoc)" VERBATIM)
   list(APPEND tarvik_help_outputs ${TARVIK_HELP_HTML})
-elseif(tarvik_python_markdown)
+elseif(tarvik_markdown_python)
   add_custom_command(OUTPUT ${TARVIK_HELP_HTML}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/markdown_to_html.py ${TARVIK_HELP_MD} ${TARVIK_HELP_HTML}
+    COMMAND ${tarvik_markdown_python} ${CMAKE_CURRENT_LIST_DIR}/markdown_to_html.py ${TARVIK_HELP_MD} ${TARVIK_HELP_HTML}
     DEPENDS ${TARVIK_HELP_MD} ${CMAKE_CURRENT_LIST_DIR}/markdown_to_html.py
     COMMENT "Converting the help to HTML (python3-markdown)" VERBATIM)
   list(APPEND tarvik_help_outputs ${TARVIK_HELP_HTML})
