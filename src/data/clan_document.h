@@ -97,8 +97,11 @@ public:
 
     // Server-list file and derived lists.
     // Where the server-list file goes: the Quake directory when it can be
-    // entered, else the system's temporary directory.
+    // entered, else the user's data folder (UserServerListFilePath), which
+    // unlike the temporary folder survives a reboot.
     std::string ServerListFilePath() const;
+    // $XDG_DATA_HOME/tarvik/tkservers.dat (~/.local/share/tarvik/...).
+    static std::string UserServerListFilePath();
     void SaveServerListFile();
     // Reads the server-list file named in the settings store. Returns false
     // (with a message) only when the file exists but is damaged; the lists

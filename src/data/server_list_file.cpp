@@ -55,8 +55,10 @@ std::string CTarvikDoc::ServerListFilePath() const
             path += '/';
         return path + "tkservers.dat";
     }
-    return QDir::tempPath().toStdString() + "/tkservers.dat";
+    return UserServerListFilePath();
 }
+
+std::string CTarvikDoc::UserServerListFilePath() { return UserDataHome() + "/tarvik/tkservers.dat"; }
 
 std::string CTarvikDoc::StoreServerLists()
 {
@@ -87,6 +89,8 @@ bool CTarvikDoc::LoadServerLists(std::string bytes, int count, std::string& reas
 void CTarvikDoc::SaveServerListFile()
 {
     const std::string path = ServerListFilePath();
+    // The data folder may not exist yet; a failure shows in the write below.
+    QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path.c_str())).absolutePath());
     if (!Archive::WriteFile(path, StoreServerLists())) {
         UI().MessageBox("Unable to open selected file.", "Tarvik", MB_OK);
         return;
@@ -96,9 +100,15 @@ void CTarvikDoc::SaveServerListFile()
 
 bool CTarvikDoc::LoadServerListFile()
 {
-    const std::string path = SettingsStore::GetString("ServerListFilePath", "Tarvik");
+    // The file named in the store is the one written last, wherever it is
+    // (an earlier version's copy in the temporary folder is read from there
+    // until the next save moves it to the data folder). When that one is gone
+    // (the temporary folder emptied at boot), the data folder's copy is read.
+    std::string path = SettingsStore::GetString("ServerListFilePath", "Tarvik");
+    if (path.empty() || !QFileInfo::exists(QString::fromLocal8Bit(path.c_str())))
+        path = UserServerListFilePath();
     std::string bytes;
-    if (path.empty() || !Archive::ReadFile(path, bytes))
+    if (!Archive::ReadFile(path, bytes))
         return true; // nothing there: the lists keep their contents
     // "PainKeep Mod", the last list, is rebuilt by the classification instead.
     std::string reason;

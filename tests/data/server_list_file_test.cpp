@@ -6,6 +6,7 @@
 #include "temp_settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace tarvik;
@@ -35,14 +36,84 @@ TEST(ServerListFile, PathFollowsQuakeDirectory)
 {
     test::TempSettings settings;
     CTarvikDoc doc;
-    const std::string temp = QDir::tempPath().toStdString() + "/tkservers.dat";
-    EXPECT_EQ(doc.ServerListFilePath(), temp);
+    // Without a Quake directory the file lives in the user's data folder,
+    // never in the temporary folder that is emptied at boot.
+    const std::string data = settings.Dir() + "/data/tarvik/tkservers.dat";
+    EXPECT_EQ(doc.ServerListFilePath(), data);
     doc.m_strQuakeDir = settings.Dir();
     EXPECT_EQ(doc.ServerListFilePath(), settings.Dir() + "/tkservers.dat");
     doc.m_strQuakeDir = settings.Dir() + "/";
     EXPECT_EQ(doc.ServerListFilePath(), settings.Dir() + "/tkservers.dat");
     doc.m_strQuakeDir = settings.Dir() + "/missing";
-    EXPECT_EQ(doc.ServerListFilePath(), temp);
+    EXPECT_EQ(doc.ServerListFilePath(), data);
+    {
+        test::ScopedEnv unset("XDG_DATA_HOME", "");
+        test::ScopedEnv home("HOME", settings.Dir().c_str());
+        EXPECT_EQ(doc.ServerListFilePath(), settings.Dir() + "/.local/share/tarvik/tkservers.dat");
+    }
+}
+
+// Where the file is written and read back from, with and without a Quake
+// directory. The data folder does not exist beforehand.
+TEST(ServerListFile, SavedListsComeBackFromQuakeOrDataFolder)
+{
+    for (const bool quakeDir : {true, false}) {
+        SCOPED_TRACE(quakeDir ? "Quake directory" : "no Quake directory");
+        test::TempSettings settings;
+        test::ScopedUserInterface ui;
+        const std::string expected =
+            quakeDir ? settings.Dir() + "/tkservers.dat" : settings.Dir() + "/data/tarvik/tkservers.dat";
+        CTarvikDoc doc;
+        doc.m_strQuakeDir = quakeDir ? settings.Dir() : settings.Dir() + "/gone";
+        doc.GetCategoryList(IDS_QW_CTF).AddServer(Server("kept"));
+        doc.SaveServerListFile();
+        EXPECT_TRUE(ui.ui.messages.empty());
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(expected)));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(settings.Dir() + (quakeDir ? "/data" : "/tkservers.dat"))));
+        EXPECT_EQ(SettingsStore::GetString("ServerListFilePath", "Tarvik"), expected);
+        CTarvikDoc later;
+        EXPECT_TRUE(later.LoadServerListFile());
+        EXPECT_EQ(Names(later.GetCategoryList(IDS_QW_CTF)), std::vector<std::string>{"kept"});
+    }
+}
+
+// An earlier version left the file in the temporary folder and named it in
+// the settings: it is read from there, and the next save moves the lists to
+// the data folder, which is read from then on.
+TEST(ServerListFile, TemporaryFolderCopyIsReadOnceThenDataFolder)
+{
+    test::TempSettings settings;
+    test::ScopedUserInterface ui;
+    const std::string old = settings.Path("tmp-tkservers.dat");
+    {
+        CTarvikDoc writer;
+        writer.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("from the old version"));
+        ASSERT_TRUE(Archive::WriteFile(old, writer.StoreServerLists()));
+    }
+    SettingsStore::WriteString("ServerListFilePath", "Tarvik", old);
+    const std::string data = settings.Dir() + "/data/tarvik/tkservers.dat";
+
+    CTarvikDoc doc;
+    EXPECT_TRUE(doc.LoadServerListFile());
+    EXPECT_EQ(Names(doc.GetCategoryList(IDS_QUAKE_SERVERS)), std::vector<std::string>{"from the old version"});
+    doc.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("added since", "2.2.2.2"));
+    doc.SaveServerListFile();
+    EXPECT_EQ(SettingsStore::GetString("ServerListFilePath", "Tarvik"), data);
+
+    // The old copy is left alone but no longer read.
+    ASSERT_TRUE(Archive::WriteFile(old, std::string(150, '\0')));
+    CTarvikDoc next;
+    EXPECT_TRUE(next.LoadServerListFile());
+    EXPECT_EQ(Names(next.GetCategoryList(IDS_QUAKE_SERVERS)),
+              (std::vector<std::string>{"from the old version", "added since"}));
+
+    // When the file the settings name has gone (a reboot emptied the
+    // temporary folder), the data folder's copy is read.
+    SettingsStore::WriteString("ServerListFilePath", "Tarvik", settings.Path("gone/tkservers.dat"));
+    CTarvikDoc afterBoot;
+    EXPECT_TRUE(afterBoot.LoadServerListFile());
+    EXPECT_EQ(afterBoot.GetCategoryList(IDS_QUAKE_SERVERS).GetServerCount(), 2);
+    EXPECT_TRUE(ui.ui.messages.empty());
 }
 
 TEST(ServerListFile, EmptyFileIs150Bytes)

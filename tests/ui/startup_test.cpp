@@ -6,7 +6,9 @@
 #include "ui/app/tarvik_app.h"
 #include "ui/frame/main_frame.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <thread>
 #include <QLockFile>
@@ -135,4 +137,42 @@ TEST(Startup, FirstStartEverShowsAnEmptyUntitledDocument)
     EXPECT_EQ(app.Document()->GetMemberCount(), 0);
     EXPECT_EQ(app.Frame()->windowTitle(), "Untitled - Tarvik");
     app.ExitInstance();
+}
+
+// The first start with the XDG settings file takes over the old file's keys
+// (here the last clan file, which it then reopens); an old file it cannot
+// read is reported once and left where it is.
+TEST(Startup, TakesOverTheOldSettingsFileOrSaysWhyNot)
+{
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        TempSettings settings;
+        ScopedUserInterface scoped;
+        const std::string clan = SaveClan(settings, "old.cla", "Veteran");
+        SettingsStore::UseFile(""); // the user's store, inside the scratch folder
+        const QString old = QString::fromStdString(SettingsStore::OldUserFile());
+        QDir().mkpath(readable ? QFileInfo(old).path() : old);
+        if (readable) {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Recent%20File%20List]\nFile1=") + QByteArray::fromStdString(clan) + "\n");
+        }
+        StartOptions options;
+        options.splash = false;
+        options.installUi = false;
+        options.instanceName = UniqueName("takeover");
+        CTarvikApp app;
+        ASSERT_TRUE(app.InitInstance(options));
+        if (readable) {
+            EXPECT_EQ(app.Document()->GetMemberCount(), 1);
+            EXPECT_TRUE(scoped.ui.messages.empty());
+        } else {
+            EXPECT_EQ(app.Document()->GetMemberCount(), 0);
+            ASSERT_EQ(scoped.ui.messages.size(), 1u);
+            EXPECT_NE(scoped.ui.messages[0].text.find(old.toStdString()), std::string::npos);
+            EXPECT_TRUE(QFileInfo(old).isDir());
+        }
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SettingsStore::UserFile())));
+        app.ExitInstance();
+    }
 }

@@ -1,9 +1,12 @@
 #include "ui/app/artwork.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tarvik::ui {
@@ -47,70 +50,95 @@ QPixmap Blank(int w, int h)
     return pm;
 }
 
-QPixmap Dot(const QColor& colour)
+// The ratio of device pixels to logical ones on the densest screen (2 at
+// 200% scaling), so pictures are drawn for it instead of being blown up.
+qreal ScreenRatio()
 {
-    QPixmap pm = Blank(16, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(6, 6), 9);
-    g.setColorAt(0, colour.lighter(160));
-    g.setColorAt(1, colour.darker(120));
-    p.setBrush(g);
-    p.setPen(QPen(colour.darker(170), 1));
-    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return qGuiApp ? std::max<qreal>(1, qGuiApp->devicePixelRatio()) : 1;
+}
+
+// A picture of logical size w x h drawn at the screen's density.
+QPixmap Canvas(int w, int h)
+{
+    const qreal ratio = ScreenRatio();
+    QPixmap pm = Blank(int(std::ceil(w * ratio)), int(std::ceil(h * ratio)));
+    pm.setDevicePixelRatio(ratio);
     return pm;
 }
 
-QPixmap Person(const QColor& colour, bool star)
+// An icon drawn by draw (in a 16 x 16 square) at every size a list, tree or
+// menu asks for at 100% to 300% scaling, so none is a blown-up 16-pixel one.
+template <typename Draw>
+QIcon SmallIcon(Draw draw)
 {
-    QPixmap pm = Blank(16, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour.darker(160), 1));
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(5, 1.5, 6, 6));
-    QPainterPath body;
-    body.moveTo(2.5, 15);
-    body.cubicTo(2.5, 8, 13.5, 8, 13.5, 15);
-    body.closeSubpath();
-    p.drawPath(body);
-    if (star) {
-        p.setBrush(kGold);
-        p.setPen(QPen(QColor(150, 100, 0), 1));
-        p.drawEllipse(QRectF(10, 0.5, 5.5, 5.5));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pm = Blank(size, size);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        draw(p);
+        icon.addPixmap(pm);
     }
-    return pm;
+    return icon;
 }
 
-QPixmap Globe()
+QIcon Dot(const QColor& colour)
 {
-    QPixmap pm = Blank(16, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(70, 140, 220));
-    p.setPen(QPen(QColor(20, 60, 120), 1));
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(5, 1.5, 6, 13));
-    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-    return pm;
+    return SmallIcon([colour](QPainter& p) {
+        QRadialGradient g(QPointF(6, 6), 9);
+        g.setColorAt(0, colour.lighter(160));
+        g.setColorAt(1, colour.darker(120));
+        p.setBrush(g);
+        p.setPen(QPen(colour.darker(170), 1));
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    });
 }
 
-QPixmap Badge(const QColor& colour, const QString& letter)
+QIcon Person(const QColor& colour, bool star)
 {
-    QPixmap pm = Blank(16, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(QPen(colour.darker(160), 1));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(10);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, letter);
-    return pm;
+    return SmallIcon([colour, star](QPainter& p) {
+        p.setPen(QPen(colour.darker(160), 1));
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(5, 1.5, 6, 6));
+        QPainterPath body;
+        body.moveTo(2.5, 15);
+        body.cubicTo(2.5, 8, 13.5, 8, 13.5, 15);
+        body.closeSubpath();
+        p.drawPath(body);
+        if (star) {
+            p.setBrush(kGold);
+            p.setPen(QPen(QColor(150, 100, 0), 1));
+            p.drawEllipse(QRectF(10, 0.5, 5.5, 5.5));
+        }
+    });
+}
+
+QIcon Globe()
+{
+    return SmallIcon([](QPainter& p) {
+        p.setBrush(QColor(70, 140, 220));
+        p.setPen(QPen(QColor(20, 60, 120), 1));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(5, 1.5, 6, 13));
+        p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+    });
+}
+
+QIcon Badge(const QColor& colour, const QString& letter)
+{
+    return SmallIcon([colour, letter](QPainter& p) {
+        p.setBrush(colour);
+        p.setPen(QPen(colour.darker(160), 1));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, letter);
+    });
 }
 
 } // namespace
@@ -130,27 +158,27 @@ QIcon AppIcon()
 QIcon TreePicture(int index)
 {
     switch (index) {
-    case 0: return QIcon(Badge(QColor(120, 120, 120), QStringLiteral("2")));
-    case 1: return QIcon(Badge(QColor(140, 90, 40), QStringLiteral("Q")));
-    case 2: return QIcon(Badge(QColor(110, 60, 160), QStringLiteral("H")));
-    case 3: return QIcon(Badge(QColor(20, 130, 130), QStringLiteral("W")));
-    case 4: return QIcon(Badge(QColor(220, 120, 20), QString(QChar(0x03BB))));
-    case 5: return QIcon(Badge(QColor(190, 40, 40), QStringLiteral("P")));
-    default: return QIcon(Badge(QColor(90, 90, 140), QStringLiteral("*")));
+    case 0: return Badge(QColor(120, 120, 120), QStringLiteral("2"));
+    case 1: return Badge(QColor(140, 90, 40), QStringLiteral("Q"));
+    case 2: return Badge(QColor(110, 60, 160), QStringLiteral("H"));
+    case 3: return Badge(QColor(20, 130, 130), QStringLiteral("W"));
+    case 4: return Badge(QColor(220, 120, 20), QString(QChar(0x03BB)));
+    case 5: return Badge(QColor(190, 40, 40), QStringLiteral("P"));
+    default: return Badge(QColor(90, 90, 140), QStringLiteral("*"));
     }
 }
 
 QIcon RowPicture(int index)
 {
     switch (index) {
-    case 0: return QIcon(Dot(QColor(110, 130, 220)));
-    case 1: return QIcon(Dot(QColor(210, 40, 40)));
-    case 2: return QIcon(Dot(QColor(40, 170, 60)));
-    case 3: return QIcon(Dot(QColor(235, 170, 30)));
-    case 4: return QIcon(Globe());
-    case 5: return QIcon(Person(QColor(120, 100, 180), false));
-    case 6: return QIcon(Person(QColor(40, 170, 60), true));
-    default: return QIcon(Dot(QColor(160, 160, 160)));
+    case 0: return Dot(QColor(110, 130, 220));
+    case 1: return Dot(QColor(210, 40, 40));
+    case 2: return Dot(QColor(40, 170, 60));
+    case 3: return Dot(QColor(235, 170, 30));
+    case 4: return Globe();
+    case 5: return Person(QColor(120, 100, 180), false);
+    case 6: return Person(QColor(40, 170, 60), true);
+    default: return Dot(QColor(160, 160, 160));
     }
 }
 
@@ -179,13 +207,13 @@ struct Banner {
 
 QPixmap DrawBanner(const Banner& b)
 {
-    QPixmap pm(b.size);
+    QPixmap pm = Canvas(b.size.width(), b.size.height());
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient bg(QPointF(0, 0), b.gradientEnd);
     bg.setColorAt(0, QColor(30, 18, 60));
     bg.setColorAt(1, kPurple);
-    p.fillRect(pm.rect(), bg);
+    p.fillRect(QRect(QPoint(0, 0), b.size), bg);
     DrawEmblem(p, b.emblem);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setBold(true);

@@ -2,6 +2,7 @@
 
 #include "ui/app/about_dialog.h"
 #include "ui/dialogs/game_launch.h"
+#include "ui/dialogs/help_window.h"
 #include "ui/dialogs/html_pages.h"
 #include "ui/dialogs/hunter_dialog.h"
 #include "ui/dialogs/list_download_job.h"
@@ -15,6 +16,8 @@
 #include "ui/frame/main_frame.h"
 #include "ui/views/detail_view.h"
 #include "ui/views/tarvik_view.h"
+
+#include <QCoreApplication>
 
 namespace tarvik::ui {
 
@@ -52,6 +55,7 @@ CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
         CAboutDlg about(f);
         about.exec();
     });
+    frame.SetCommandHandler(ID_HELP, [f] { ShowHelp(f, QCoreApplication::applicationDirPath()); });
     frame.SetCommandHandler(ID_OPTIONS, [f, d] { EditOptions(*d, f); });
     frame.SetCommandHandler(ID_MESSENGER, [f, d] { OpenCommandCenter(*d, f); });
     frame.SetCommandHandler(ID_REPORT_PROBLEM, [f, d] { OpenReportDialog(*d, ReportKind::Problem, f); });

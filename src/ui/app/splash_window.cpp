@@ -24,7 +24,7 @@ CSplashWnd::CSplashWnd(QWidget* parent)
       m_picture(SplashPixmap())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(m_picture.size());
+    setFixedSize(m_picture.deviceIndependentSize().toSize());
     setCursor(Qt::ArrowCursor);
     setAccessibleName(QStringLiteral("Tarvik"));
     if (QScreen* screen = QGuiApplication::primaryScreen())

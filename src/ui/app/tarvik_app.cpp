@@ -8,6 +8,7 @@
 #include "ui/app/splash_window.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -69,6 +70,8 @@ CTarvikApp::~CTarvikApp() { ExitInstance(); }
 
 bool CTarvikApp::InitInstance(const StartOptions& options)
 {
+    // Before any window exists, so every widget starts with the chosen look.
+    ApplyPaletteChoice();
     CSplashWnd::EnableSplash(options.splash);
     if (options.installUi)
         SetUserInterface(&m_ui);
@@ -98,6 +101,10 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
         }
     }
     SettingsStore::WriteString("Initialization", "Tarvik", "TarvikWorking");
+    // The first use of the store took over an earlier version's settings;
+    // a file it could not read is reported once, then left alone.
+    if (!m_demo && !SettingsStore::TakeOverProblem().empty())
+        UI().MessageBox(SettingsStore::TakeOverProblem(), "Tarvik", MB_OK | MB_ICONWARNING);
     if (!NetworkSocketsUsable()) {
         UI().MessageBox("Network sockets could not be initialised.", "Tarvik", MB_OK | MB_ICONERROR);
         return false;

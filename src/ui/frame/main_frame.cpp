@@ -316,6 +316,9 @@ void CMainFrame::BuildMenus()
     connect(features, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(MakeAction(ID_HELP, QStringLiteral("Tarvik &Help\tF1"), QStringLiteral("Read how to use Tarvik"),
+                               QKeySequence(Qt::Key_F1)));
+    help->addSeparator();
     help->addAction(MakeAction(ID_DAILY_NEWS, QStringLiteral("Daily News"), QStringLiteral("Read today's Tarvik news")));
     help->addAction(MakeAction(ID_NEW_IDEA, QStringLiteral("I have a new idea!"),
                                QStringLiteral("Send us your new ideas.  Thank you.")));

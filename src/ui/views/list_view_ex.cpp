@@ -1,5 +1,7 @@
 #include "ui/views/list_view_ex.h"
 
+#include "ui/theme.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -7,7 +9,7 @@
 
 namespace tarvik::ui {
 
-QColor ListBackground() { return QColor(215, 200, 250); }
+QColor ListBackground() { return ListColoursFor(QPalette()).background; }
 
 namespace {
 
@@ -52,10 +54,7 @@ CListViewEx::CListViewEx(QWidget* parent) : ::QTreeView(parent), m_model(new Cel
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, ListBackground());
-    pal.setColor(QPalette::AlternateBase, ListBackground());
-    setPalette(pal);
+    FollowListColours(this);
     connect(header(), &QHeaderView::sectionClicked, this, &CListViewEx::OnHeaderClicked);
 }
 

@@ -13,7 +13,9 @@
 
 namespace tarvik::ui {
 
-// Background of the list panes: red 215, green 200, blue 250.
+// Background of the list panes under the application's palette: red 215,
+// green 200, blue 250 when it is light, a dark purple when it is dark
+// (ui/theme.h chooses).
 QColor ListBackground();
 
 class CListViewEx : public ::QTreeView {
