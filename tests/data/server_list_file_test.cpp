@@ -149,17 +149,20 @@ TEST(ServerListFile, SaveAndLoadEveryListInItsPlace)
         CQSlaveDoc list;
         list.Serialize(ar);
         EXPECT_EQ(list.GetServerCount(), e.id ? 1 : 0);
-        if (e.id)
+        if (e.id) {
             EXPECT_EQ(list.GetServer(0).m_strName, std::to_string(e.id));
+        }
     }
     EXPECT_TRUE(ar.AtEnd());
 
     CTarvikDoc other;
     other.GetCategoryList(IDS_PAINKEEP).AddServer(Server("rebuilt by classification"));
     EXPECT_TRUE(other.LoadServerListFile());
-    for (const auto& e : ServerListFileOrder())
-        if (e.id && e.id != IDS_PAINKEEP)
+    for (const auto& e : ServerListFileOrder()) {
+        if (e.id && e.id != IDS_PAINKEEP) {
             EXPECT_EQ(Names(other.GetCategoryList(e.id)), std::vector<std::string>{std::to_string(e.id)});
+        }
+    }
     EXPECT_EQ(Names(other.GetCategoryList(IDS_PAINKEEP)), std::vector<std::string>{"rebuilt by classification"});
     EXPECT_TRUE(ui.ui.messages.empty());
 }

@@ -242,8 +242,9 @@ TEST_P(LaunchChoiceLines, ReplaceOnlyTheirOwnLines)
         else
             EXPECT_EQ(after[i], before[i]) << "line " << i;
     }
-    if (c.passwordLine.empty())
+    if (c.passwordLine.empty()) {
         EXPECT_EQ(chosen, plain);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,9 @@
 #include "ui/frame/category_tree.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/control_pad.h"
+#include "ui/frame/document_files.h"
+#include "ui/frame/menu_table.h"
+#include "ui/frame/recent_file_list.h"
 #include "ui/gui_thread.h"
 #include "ui/views/tarvik_view.h"
 
@@ -29,7 +32,6 @@ namespace tarvik::ui {
 namespace {
 
 std::atomic<bool> g_mainWindowExists{false};
-constexpr int kRecentFileCount = 3;
 
 // The ids that belong to the main list: they work only while it is the
 // active pane.
@@ -65,6 +67,19 @@ QRect CMainFrame::InitialGeometry(int screenWidth, int screenHeight)
 CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_withPing(withPing)
 {
+    m_files = std::make_unique<DocumentFiles>(doc, this,
+                                              DocumentFiles::Hooks{
+                                                  [this] { m_view->StopRefresh(); },
+                                                  [this] { AfterDocumentChanged(); },
+                                                  [this] {
+                                                      RebuildRecentMenu();
+                                                      UpdateTitle();
+                                                  },
+                                                  [this] {
+                                                      raise();
+                                                      activateWindow();
+                                                  },
+                                              });
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(AppIcon());
     setAcceptDrops(true);
@@ -243,90 +258,40 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prom
 
 void CMainFrame::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Tarvik"));
-    m_fileMenu = file;
-    file->addAction(MakeAction(ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"), Prompt("Create a new document\nNew"),
-                               QKeySequence(Qt::CTRL | Qt::Key_N)));
-    file->addAction(MakeAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"),
-                               Prompt("Open an existing document\nOpen"), QKeySequence(Qt::CTRL | Qt::Key_O)));
-    file->addAction(MakeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), Prompt("Save the active document\nSave"),
-                               QKeySequence(Qt::CTRL | Qt::Key_S)));
-    file->addAction(MakeAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As..."),
-                               Prompt("Save the active document with a new name\nSave As")));
-    file->addSeparator();
-    QMenu* lists = file->addMenu(QStringLiteral("Get Latest Server List"));
-    lists->addAction(MakeAction(ID_GET_QUAKE_LIST, QStringLiteral("Quake "),
-                                QStringLiteral("Download latest quake server list ...  ")));
-    lists->addAction(MakeAction(ID_GET_QUAKEWORLD_LIST, QStringLiteral("Quake World"),
-                                QStringLiteral("Download the latest quake world server list ...")));
-    lists->addAction(MakeAction(ID_GET_HEXEN2_LIST, QStringLiteral("Hexen II"),
-                                QStringLiteral("Get Latest Hexen II server list from Ironman")));
-    connect(lists, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    file->addSeparator();
-    m_recentAnchor = file->addSeparator();
-    file->addAction(MakeAction(ID_APP_EXIT, QStringLiteral("E&xit"),
-                               Prompt("Quit the application; prompts to save documents\nExit"),
-                               QKeySequence(Qt::CTRL | Qt::Key_Q)));
-    connect(file, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    for (const MenuDefinition& definition : MainMenus()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(definition.title));
+        QMenu* target = menu;
+        for (const MenuEntry& entry : definition.entries) {
+            switch (entry.kind) {
+            case MenuEntry::Separator: target->addSeparator(); break;
+            case MenuEntry::SubmenuStart:
+                target = menu->addMenu(QString::fromLatin1(entry.text));
+                connect(target, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+                break;
+            case MenuEntry::SubmenuEnd: target = menu; break;
+            case MenuEntry::RecentFiles:
+                // The recent files go between the separator before this
+                // anchor and the anchor itself.
+                m_fileMenu = menu;
+                m_recentAnchor = target->addSeparator();
+                break;
+            case MenuEntry::Item:
+            case MenuEntry::CheckItem: {
+                QAction* action = MakeAction(entry.id, QString::fromLatin1(entry.text), Prompt(entry.prompt),
+                                             QKeySequence(entry.key));
+                if (entry.kind == MenuEntry::CheckItem) {
+                    action->setCheckable(true);
+                    action->setChecked(true);
+                }
+                target->addAction(action);
+                break;
+            }
+            }
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+    connect(m_padBar, &QToolBar::visibilityChanged, Action(ID_VIEW_CONTROLPAD), &QAction::setChecked);
     RebuildRecentMenu();
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(MakeAction(ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"), Prompt("Undo the last action\nUndo"),
-                               QKeySequence(Qt::CTRL | Qt::Key_Z)));
-    edit->addSeparator();
-    edit->addAction(MakeAction(ID_EDIT_ADD, QStringLiteral("&Add\tIns"), QStringLiteral("Add new item to the current view"),
-                               QKeySequence(Qt::Key_Insert)));
-    edit->addAction(MakeAction(ID_EDIT_DEL, QStringLiteral("&Del\tDel"),
-                               QStringLiteral("Delete selected item from the current view"), QKeySequence(Qt::Key_Delete)));
-    edit->addAction(MakeAction(ID_SEARCH, QStringLiteral("Search ...\tCtrl+F"),
-                               QStringLiteral("Search for players or servers in the current data record"),
-                               QKeySequence(Qt::CTRL | Qt::Key_F)));
-    edit->addAction(MakeAction(ID_SELECT_ALL, QStringLiteral("Select All ...\tCtrl+A"),
-                               QStringLiteral("Selecte all items in current view..."), QKeySequence(Qt::CTRL | Qt::Key_A)));
-    connect(edit, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QAction* statusBarAction = MakeAction(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
-                                          Prompt("Show or hide the status bar\nToggle StatusBar"));
-    statusBarAction->setCheckable(true);
-    statusBarAction->setChecked(true);
-    view->addAction(statusBarAction);
-    QAction* padAction = MakeAction(ID_VIEW_CONTROLPAD, QStringLiteral("&Master ControlPad"),
-                                    QStringLiteral("Show or hide the control pad"));
-    padAction->setCheckable(true);
-    padAction->setChecked(true);
-    view->addAction(padAction);
-    connect(m_padBar, &QToolBar::visibilityChanged, padAction, &QAction::setChecked);
-    view->addSeparator();
-    view->addAction(MakeAction(ID_REFRESH_ALL, QStringLiteral("&Refresh Entire View\tCtrl+R"),
-                               QStringLiteral("Tarvik will query each individual server in the current view"),
-                               QKeySequence(Qt::CTRL | Qt::Key_R)));
-    connect(view, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-
-    QMenu* features = menuBar()->addMenu(QStringLiteral("Features"));
-    features->addAction(MakeAction(ID_OPTIONS, QStringLiteral("Op&tions\tCtrl+T"), QStringLiteral("Edit Misc Options. "),
-                                   QKeySequence(Qt::CTRL | Qt::Key_T)));
-    features->addAction(MakeAction(ID_MESSENGER, QStringLiteral("&Messenger\tCtrl+M"),
-                                   QStringLiteral("Tarvik's loyal messenger = TPS"), QKeySequence(Qt::CTRL | Qt::Key_M)));
-    features->addAction(MakeAction(ID_LAUNCH, QStringLiteral("&Launch Quake\tCtrl+L"),
-                                   QStringLiteral("Launch Quake network game to the selected site"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_L)));
-    features->addAction(MakeAction(ID_GENERATE_HTML, QStringLiteral("&Generate HTML\tCtrl+G"),
-                                   QStringLiteral("Generate HTML code for current view"), QKeySequence(Qt::CTRL | Qt::Key_G)));
-    connect(features, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(MakeAction(ID_HELP, QStringLiteral("Tarvik &Help\tF1"), QStringLiteral("Read how to use Tarvik"),
-                               QKeySequence(Qt::Key_F1)));
-    help->addSeparator();
-    help->addAction(MakeAction(ID_DAILY_NEWS, QStringLiteral("Daily News"), QStringLiteral("Read today's Tarvik news")));
-    help->addAction(MakeAction(ID_NEW_IDEA, QStringLiteral("I have a new idea!"),
-                               QStringLiteral("Send us your new ideas.  Thank you.")));
-    help->addAction(MakeAction(ID_REPORT_PROBLEM, QStringLiteral("Report Problem"),
-                               QStringLiteral("Email us a bug report, and we will fix the bug ASAP.")));
-    help->addSeparator();
-    help->addAction(MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tarvik..."), QStringLiteral("About Tarvik")));
-    connect(help, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
 }
 
 void CMainFrame::BuildKeys()
@@ -431,7 +396,7 @@ void CMainFrame::RunCommand(int id)
     switch (id) {
     case ID_FILE_NEW: NewDocument(); return;
     case ID_FILE_OPEN: {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(m_path).path(),
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(m_files->Path()).path(),
                                                           QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
         if (!path.isEmpty())
             OpenDocumentFile(path);
@@ -565,26 +530,11 @@ void CMainFrame::EndRefresh()
 
 // Document file.
 
-QStringList CMainFrame::RecentFiles() const
-{
-    QStringList files;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const std::string f = SettingsStore::GetString("Recent File List", "File" + std::to_string(i));
-        if (!f.empty())
-            files << QString::fromLocal8Bit(f.c_str());
-    }
-    return files;
-}
+QStringList CMainFrame::RecentFiles() const { return RecentFileList::Paths(); }
 
 void CMainFrame::AddRecentFile(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    QStringList files = RecentFiles();
-    files.removeAll(full);
-    files.prepend(full);
-    for (int i = 1; i <= kRecentFileCount; ++i)
-        SettingsStore::WriteString("Recent File List", "File" + std::to_string(i),
-                                   i <= files.size() ? files[i - 1].toLocal8Bit().toStdString() : std::string());
+    RecentFileList::Add(path);
     RebuildRecentMenu();
 }
 
@@ -596,7 +546,7 @@ void CMainFrame::RebuildRecentMenu()
         a->deleteLater();
     }
     m_recentActions.clear();
-    const QStringList files = RecentFiles();
+    const QStringList files = RecentFileList::Paths();
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
@@ -609,76 +559,12 @@ void CMainFrame::RebuildRecentMenu()
     }
 }
 
-bool CMainFrame::SaveModified()
-{
-    if (!m_doc || !m_doc->IsModified())
-        return true;
-    const QString name = m_path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_path).fileName();
-    const int answer = UI().MessageBox("Save changes to " + name.toLocal8Bit().toStdString() + "?", "Tarvik",
-                                       MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return SaveDocument();
-    return true;
-}
-
-bool CMainFrame::OpenDocumentFile(const QString& path)
-{
-    const QString full = QFileInfo(path).absoluteFilePath();
-    if (!m_path.isEmpty() && full == QFileInfo(m_path).absoluteFilePath()) {
-        raise();
-        activateWindow();
-        return true; // already open: only brought to the front
-    }
-    if (!SaveModified())
-        return false;
-    m_view->StopRefresh();
-    if (!m_doc->OnOpenDocument(full.toLocal8Bit().toStdString())) {
-        AfterDocumentChanged();
-        return false;
-    }
-    m_path = full;
-    AddRecentFile(full);
-    AfterDocumentChanged();
-    return true;
-}
-
-void CMainFrame::NewDocument()
-{
-    if (!SaveModified())
-        return;
-    m_view->StopRefresh();
-    m_doc->ResetContents();
-    m_doc->OnNewDocument();
-    m_doc->SetModifiedFlag(false);
-    m_path.clear();
-    AfterDocumentChanged();
-}
-
-bool CMainFrame::SaveDocument()
-{
-    if (m_path.isEmpty())
-        return SaveDocumentAs();
-    return m_doc->OnSaveDocument(m_path.toLocal8Bit().toStdString());
-}
-
-bool CMainFrame::SaveDocumentAs()
-{
-    const QString start = m_path.isEmpty() ? QStringLiteral("ClanDoc.cla") : m_path;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), start,
-                                                QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".cla");
-    if (!m_doc->OnSaveDocument(path.toLocal8Bit().toStdString()))
-        return false;
-    m_path = QFileInfo(path).absoluteFilePath();
-    AddRecentFile(m_path);
-    UpdateTitle();
-    return true;
-}
+bool CMainFrame::SaveModified() { return m_files->SaveModified(); }
+bool CMainFrame::OpenDocumentFile(const QString& path) { return m_files->Open(path); }
+void CMainFrame::NewDocument() { m_files->New(); }
+bool CMainFrame::SaveDocument() { return m_files->Save(); }
+bool CMainFrame::SaveDocumentAs() { return m_files->SaveAs(); }
+QString CMainFrame::DocumentPath() const { return m_files->Path(); }
 
 void CMainFrame::SetTitleSuffix(const QString& suffix)
 {
@@ -688,8 +574,7 @@ void CMainFrame::SetTitleSuffix(const QString& suffix)
 
 void CMainFrame::UpdateTitle()
 {
-    const QString name = m_path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_path).fileName();
-    setWindowTitle(name + QStringLiteral(" - Tarvik") + m_titleSuffix);
+    setWindowTitle(m_files->DisplayName() + QStringLiteral(" - Tarvik") + m_titleSuffix);
 }
 
 void CMainFrame::AfterDocumentChanged()

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 class QAction;
@@ -25,6 +26,7 @@ namespace tarvik::ui {
 
 class CTarvikView;
 class ControlPad;
+class DocumentFiles;
 class CListViewEx;
 class QTreeView;
 
@@ -67,7 +69,7 @@ public:
     bool SaveDocument();
     bool SaveDocumentAs();
     bool SaveModified(); // the save-changes question; false when cancelled
-    QString DocumentPath() const { return m_path; }
+    QString DocumentPath() const;
     QStringList RecentFiles() const;
     void AddRecentFile(const QString& path);
     // " (demo)" and the like, after the title.
@@ -111,7 +113,7 @@ private:
 
     CTarvikDoc* m_doc;
     bool m_withPing;
-    QString m_path;
+    std::unique_ptr<DocumentFiles> m_files;
     QString m_titleSuffix;
     CTarvikView* m_view = nullptr;
     QTreeView* m_tree = nullptr;
