@@ -4,8 +4,8 @@
 //   build/bench/bench_refresh_list [--benchmark_filter=...]
 //
 // Fill/N: switching to a category of N servers (one model reset, the
-// column widths, the first paint). Sort/N: one header click (by ping, then
-// by name). Figures only: nothing here passes or fails on a time.
+// column widths, the first paint; counters switch_ms and paint_ms split
+// it). Sort/N: one header click (by ping, then by name). Figures only: nothing here passes or fails on a time.
 
 #include "data/categories.h"
 #include "data/clan_document.h"
@@ -54,15 +54,22 @@ void Fill(benchmark::State& state)
     view.resize(1000, 600);
     view.show();
     view.SetDocument(&doc);
+    double fill = 0, paint = 0;
     for (auto _ : state) {
         view.OnUpdate(nullptr, 0, nullptr); // members: an empty list
         QApplication::processEvents();
         const auto started = Clock::now();
         view.OnUpdate(nullptr, IDS_QUAKE_EUROPE, nullptr);
+        const auto filled = Clock::now();
         QApplication::processEvents(); // the first paint
         state.SetIterationTime(Seconds(started));
+        fill += std::chrono::duration<double>(filled - started).count();
+        paint += Seconds(filled);
     }
     state.counters["rows"] = view.model()->rowCount();
+    // The switch itself (rows, column widths) and the paint after it, ms.
+    state.counters["switch_ms"] = fill * 1000.0 / double(state.iterations());
+    state.counters["paint_ms"] = paint * 1000.0 / double(state.iterations());
 }
 
 void Sort(benchmark::State& state)

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -32,11 +33,23 @@ namespace {
 
 constexpr int kFillPause = 100; // ms between the last row and clearing the bar
 
-// A server's identity in the list: its address as the list compares it
-// (letter case aside) and how many entries with that address came before.
+// A server's address as the list compares it (letter case aside), into out.
+void EndpointText(const std::string& ip, const std::string& port, std::string& out)
+{
+    out.clear();
+    out.reserve(ip.size() + port.size() + 1);
+    for (char c : ip)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    out += '\n';
+    for (char c : port)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+}
+
 std::string EndpointText(const std::string& ip, const std::string& port)
 {
-    return LowerCase(ip) + '\n' + LowerCase(port);
+    std::string out;
+    EndpointText(ip, port, out);
+    return out;
 }
 
 } // namespace
@@ -220,18 +233,31 @@ std::vector<RecordListModel::Entry> CTarvikView::ServerEntries(const std::vector
         m_serverKeys.clear();
         m_keysMode = m_mode;
     }
+    ++m_fillCount;
+    m_serverKeys.reserve(servers.size());
     const std::vector<std::string> nicknames = MemberNicknames(*m_doc);
-    std::unordered_map<std::string, int> seen; // entries per address so far
-    seen.reserve(servers.size());
     std::vector<RecordListModel::Entry> entries;
     entries.reserve(servers.size());
+    std::string id;
     for (const ClanServer& server : servers) {
-        std::string id = EndpointText(server.m_strIP, server.m_strPort);
-        id += '\n' + std::to_string(seen[id]++);
-        const auto [it, added] = m_serverKeys.try_emplace(std::move(id), m_nextServerKey);
+        EndpointText(server.m_strIP, server.m_strPort, id);
+        auto [it, added] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
         if (added)
             ++m_nextServerKey;
-        entries.push_back({it->second, ServerRow::Of(server, ServerStatusPicture(nicknames, server))});
+        int key = it->second.key;
+        if (it->second.fill == m_fillCount) {
+            // The address is listed again: each further entry has a key of
+            // its own, by how many came before it.
+            id += '\n' + std::to_string(++it->second.repeats);
+            const auto [again, addedAgain] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
+            if (addedAgain)
+                ++m_nextServerKey;
+            key = again->second.key;
+        } else {
+            it->second.fill = m_fillCount;
+            it->second.repeats = 0;
+        }
+        entries.push_back({key, ServerRow::Of(server, ServerStatusPicture(nicknames, server))});
     }
     return entries;
 }

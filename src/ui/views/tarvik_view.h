@@ -147,10 +147,16 @@ private:
     std::function<void(bool)> m_startRefresh;
     std::unique_ptr<RefreshTarget> m_target;
     std::unique_ptr<RefreshRunner> m_runner;
-    // Server keys by address (and the how-manieth time it is listed) for
-    // m_keysMode.
-    std::unordered_map<std::string, int> m_serverKeys;
+    // Server keys by address for m_keysMode; an address listed n more
+    // times in one fill has n more keys ("address\nn").
+    struct ServerKey {
+        int key;
+        int fill;    // the last fill that gave it out
+        int repeats; // further entries with the address in that fill
+    };
+    std::unordered_map<std::string, ServerKey> m_serverKeys;
     int m_nextServerKey = 0;
+    int m_fillCount = 0;
     int m_keysMode = -1;
     std::vector<RefreshRow> m_refreshScope;   // rows the running refresh covers
     std::unordered_set<int> m_writtenKeys;    // keys it rewrote
