@@ -33,7 +33,8 @@
 // - parallel (ParallelRefreshWorker): one QueryServers job asking every kind
 //   at once with many servers in flight; the same rows and stored entries,
 //   the status line naming each server as it is taken up and the bar
-//   counting finished servers.
+//   counting finished servers. Names and bar travel in each finished
+//   server's one update, so the engine's loop never waits for the window.
 
 #include "refresh/refresh_settings.h"
 

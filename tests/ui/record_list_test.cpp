@@ -114,6 +114,28 @@ TEST_F(RecordList, AProxyBetweenModelAndViewSeesKeysAndTypedSortValues)
 
 // ---- the window ----
 
+// A server is keyed by its address, so its key outlives a rebuild; an
+// address listed twice gives each entry a key of its own.
+TEST_F(ShellTest, ServerKeysFollowTheAddressThroughARebuild)
+{
+    auto& list = doc->GetCategoryList(IDS_QW_CTF);
+    list.AddServer(MakeServer("one", "10.0.0.1", "27500"));
+    list.AddServer(MakeServer("twin a", "10.0.0.2", "27500"));
+    list.AddServer(MakeServer("twin b", "10.0.0.2", "27500"));
+    list.AddServer(MakeServer("four", "10.0.0.4", "27500"));
+    frame->SetViewMode(IDS_QW_CTF);
+    std::map<std::string, int> keys;
+    for (int r = 0; r < View().Model().rowCount(); ++r)
+        keys[View().Model().CellText(r, kServerNameColumn)] = View().Model().RowKey(r);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_NE(keys["twin a"], keys["twin b"]);
+    View().SelectRow(0);
+    View().DeleteSelected(4); // "one" goes; the list is rebuilt
+    ASSERT_EQ(View().Model().rowCount(), 3);
+    for (int r = 0; r < View().Model().rowCount(); ++r)
+        EXPECT_EQ(View().Model().RowKey(r), keys[View().Model().CellText(r, kServerNameColumn)]);
+}
+
 sim::SimServerConfig Sim(const std::string& name, int delayMs)
 {
     sim::SimServerConfig c;

@@ -455,7 +455,7 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
 {
     RowRewrite out;
     switch (mode) {
-    case 0: {
+    case kMembersMode: {
         const int at = doc.FindMember(selected.row >= 0 ? selected.firstCell : std::string());
         if (at < 0)
             return out;
@@ -466,7 +466,7 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         out = {true, at, MemberCells(stored), 5, selected.row, out.accepted, at, MemberRecord(stored, {})};
         return out;
     }
-    case 1: {
+    case kWarsMode: {
         int number = 1;
         if (selected.row >= 0)
             number = std::atoi(selected.firstCell.c_str());
@@ -482,7 +482,7 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         out = {true, at, WarCells(stored), WarPicture(stored), at, out.accepted, at, WarRow{stored}};
         return out;
     }
-    case 3: {
+    case kLinksMode: {
         if (selected.row < 0)
             return out;
         const int at = doc.FindLink(selected.linkUrl);
