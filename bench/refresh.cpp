@@ -10,10 +10,13 @@
 // 1,000 servers, so it runs on a slice of the list (every slice has the same
 // mix) and reports the time extrapolated to 1,000 as the counter
 // "per_1000_s". Counters: answered (rows with an answer), timeout (TIMEOUT
-// rows). Figures only: nothing here passes or fails on a time.
+// rows), window_calls_per_server (calls that reach the window's thread per
+// server: main-frame link calls and row-target calls). Figures only: nothing
+// here passes or fails on a time.
 
 #include "data/categories.h"
 #include "data/clan_document.h"
+#include "platform/main_frame_link.h"
 #include "query/tk_query.h"
 #include "refresh/refresh_target.h"
 #include "refresh/refresh_workers.h"
@@ -70,11 +73,21 @@ std::vector<sim::SimServerConfig> BenchServers(int count)
     return out;
 }
 
+// Every call that would reach the window's thread.
+std::atomic<long> g_windowCalls{0};
+struct CountingFrame : MainFrameLink {
+    void ShowStatus(const std::string&) override { ++g_windowCalls; }
+    void ClearStatus() override { ++g_windowCalls; }
+    void SetStepCount(unsigned) override { ++g_windowCalls; }
+    void SetProgressPos(int) override { ++g_windowCalls; }
+    void EndRefresh() override { ++g_windowCalls; }
+    CTarvikDoc* ActiveDocument() override { return nullptr; }
+};
+
 // A list view without a display: counts the rows it is given.
 class HeadlessTarget : public RefreshTarget {
 public:
     CTarvikDoc doc;
-    TKquery engine;
     std::atomic<int> answered{0};
     std::atomic<int> timeouts{0};
 
@@ -82,14 +95,13 @@ public:
     bool RefreshRunning() const override { return true; }
     int ViewMode() const override { return IDS_QUAKE_SERVERS; }
     CTarvikDoc* Document() override { return &doc; }
-    TKquery& QueryEngine() override { return engine; }
-    std::vector<int> SelectedRows() override { return {}; }
-    std::string CellText(int, int) override { return {}; }
-    void WriteServerRow(int, const ClanServer& server, int) override
+    void ServerFinished(ServerUpdate u) override
     {
-        ++(server.m_strName == "TIMEOUT" ? timeouts : answered);
+        ++g_windowCalls;
+        if (u.write)
+            ++(u.row.name == "TIMEOUT" ? timeouts : answered);
     }
-    void DeselectRow(int) override {}
+    void JobEnded(int, int) override { ++g_windowCalls; }
 };
 
 // The simulator for the largest list asked for, shared by every run.
@@ -115,6 +127,7 @@ Servers& SharedServers()
 void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int count)
 {
     Servers& servers = SharedServers();
+    TKquery engine;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<HeadlessTarget>();
@@ -127,16 +140,22 @@ void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int coun
         }
         RefreshJob job;
         job.mode = IDS_QUAKE_SERVERS;
+        job.rows = RefreshJob::RowsOf(list);
         job.settings.oneAtATime = oneAtATime;
         job.settings.serversInFlight = inFlight;
+        CountingFrame frame;
+        RegisterMainFrame(&frame);
+        g_windowCalls = 0;
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
-        RunRefreshJob(*target, job);
+        RunRefreshJob(*target, engine, job);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.SetIterationTime(seconds);
         state.counters["answered"] = target->answered.load();
         state.counters["timeout"] = target->timeouts.load();
         state.counters["per_1000_s"] = seconds * 1000.0 / count;
+        state.counters["window_calls_per_server"] = double(g_windowCalls.load()) / count;
+        RegisterMainFrame(nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "refresh/refresh_runner.h"
 
+#include "query/tk_query.h"
 #include "refresh/refresh_target.h"
 
 #include <QCoreApplication>
@@ -7,17 +8,11 @@
 
 namespace tarvik {
 
-RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target) {}
+RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target), m_engine(std::make_unique<TKquery>()) {}
 
 RefreshRunner::~RefreshRunner()
 {
     Shutdown();
-}
-
-void RefreshRunner::Start()
-{
-    const bool selection = !m_target.SelectedRows().empty();
-    Start(RefreshJob::Take(m_target, selection));
 }
 
 void RefreshRunner::Start(RefreshJob job)
@@ -57,10 +52,13 @@ void RefreshRunner::Loop()
             m_pending.reset();
             m_current = job.cancel;
         }
-        const int code = RunRefreshJob(m_target, job);
-        std::lock_guard lock(m_mutex);
-        m_lastExit = code;
-        m_current.reset();
+        const int code = RunRefreshJob(m_target, *m_engine, job);
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastExit = code;
+            m_current.reset();
+        }
+        m_target.JobEnded(job.id, code);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// RefreshRunner starts the refresh workers for the main list view, one job
-// at a time, each on a std::thread, so the view's query engine is never used
-// by two jobs at once.
+// RefreshRunner runs the refresh workers for the main list view, one job at
+// a time, on its own std::thread, with the query engine it owns (so no two
+// jobs ever share it). The view hands it a job whose rows it took on its own
+// thread; when a job's worker returns, the runner tells the target
+// (JobEnded) once, after the job's last row.
 //
 // A request while a job runs stops that job (quietly: it neither clears the
 // status line nor ends the refresh, and stores nothing more) and starts the
@@ -15,8 +17,8 @@
 // destructor) cancels the running job, drops a waiting one and waits for the
 // worker to end. Called on the GUI thread it keeps serving the calls the
 // worker carries to the GUI thread while it waits (posted events, no user
-// input), so a worker that is waiting for the GUI thread is never waited for
-// in return. Call it while the view and the main window are still whole
+// input), so a worker that is waiting for the GUI thread (the main-frame
+// link's status calls wait) is never waited for in return. Call it while the view and the main window are still whole
 // (for example from the main window's close handling, before the panes are
 // destroyed); the target must outlive it.
 
@@ -32,6 +34,7 @@
 namespace tarvik {
 
 class RefreshTarget;
+class TKquery;
 
 class RefreshRunner {
 public:
@@ -40,11 +43,8 @@ public:
     RefreshRunner(const RefreshRunner&) = delete;
     RefreshRunner& operator=(const RefreshRunner&) = delete;
 
-    // GUI thread: refreshes the selected rows, or the whole list when no row
-    // is selected, the way the settings store says (parallel or one at a
-    // time). The view sets its refresh-running flag first.
-    void Start();
-    // Runs the given job (tests, benchmarks).
+    // Runs job (after the running one, which it stops). The view sets its
+    // refresh-running flag first.
     void Start(RefreshJob job);
 
     // A job runs or waits.
@@ -63,6 +63,7 @@ private:
     void Loop();
 
     RefreshTarget& m_target;
+    std::unique_ptr<TKquery> m_engine;
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;
     std::thread m_thread;

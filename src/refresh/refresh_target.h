@@ -1,41 +1,41 @@
 #pragma once
-// What a refresh worker needs from the main list view. The view implements
-// this; the workers in refresh_workers.h and the RefreshRunner use it from a
+// What a refresh needs from the main list. The list's view implements it;
+// the workers in refresh_workers.h and the RefreshRunner call it from a
 // worker thread, and the tests use a fake.
 //
-// Threads. Every function may be called from the worker thread.
+// Threads. Every function may be called from the worker thread, and none
+// may make the worker wait for the window: the network never waits for a
+// repaint.
 // - MainWindowExists, RefreshRunning and ViewMode are asked very often (the
 //   parallel refresh asks them every few milliseconds): answer them from
-//   atomics, never by waiting for the GUI thread.
-// - Document and QueryEngine return objects that live as long as the view.
-// - SelectedRows, CellText, WriteServerRow and DeselectRow touch the list:
-//   the view carries them to the GUI thread and waits for them (calls keep
-//   their order). Once the main window is being torn down they may return at
-//   once without doing anything; the worker notices MainWindowExists() and
-//   ends on its own.
+//   atomics.
+// - Document returns the object the view shows; it lives as long as the view.
+// - ServerFinished and JobEnded are posted to the window's thread (queued,
+//   not waited for) and land there in call order. Once there, the view
+//   drops a row write when the view mode is no longer the job's or the
+//   Refresh toggle was cleared (or a newer job started).
 
-#include "data/clan_server.h"
+#include "refresh/server_row_formatter.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace tarvik {
 
 class CTarvikDoc;
-class TKquery;
 
-// Columns of a server row.
-enum ServerColumn : int {
-    kServerNameColumn = 0,
-    kServerAddrColumn = 1,
-    kPingColumn = 2,
-    kIpAddrColumn = 3,
-    kPortColumn = 4,
-    kLocationColumn = 5,
-    kMapColumn = 6,
-    kPlayersColumn = 7,
-    kServerColumnCount = 8,
+// One finished server, as one call: its row, its deselection and the
+// progress step.
+struct ServerUpdate {
+    int job = 0;           // RefreshJob::id
+    int key = -1;          // the row's key (RefreshRow::key)
+    bool write = false;    // rewrite the row with row
+    ServerRow row;
+    bool deselect = false; // clear the row's selected state
+    int progress = -1;     // the bar's new position (finished servers); -1: leave it
+    // The servers taken up since the previous update (host names), in
+    // order; the status line shows the last.
+    std::vector<std::string> statuses;
 };
 
 class RefreshTarget {
@@ -49,29 +49,14 @@ public:
 
     // Owned by the view; nullptr when it has no document.
     virtual CTarvikDoc* Document() = 0;
-    // The view's long-lived engine; only one refresh uses it at a time.
-    virtual TKquery& QueryEngine() = 0;
 
-    // Row operations, carried to the GUI thread.
-    // Indexes of the selected rows, lowest first.
-    virtual std::vector<int> SelectedRows() = 0;
-    // The text of a cell ("" for a row or column that does not exist).
-    virtual std::string CellText(int row, int column) = 0;
-    // Writes a server row: the eight cells of ServerRowTexts(server) and the
-    // row picture. For the selection refresh row is a row index of the
-    // view. For the whole-list refresh row is the server's index in the
-    // list: the list was emptied before the refresh, rows arrive in any
-    // order (the parallel refresh writes them as answers come in) and rows
-    // whose picture is 0 are never written, so the view puts the row where
-    // list order puts it, or rewrites the one it already has for that
-    // entry.
-    virtual void WriteServerRow(int row, const ClanServer& server, int picture) = 0;
-    // Clears the row's selected state.
-    virtual void DeselectRow(int row) = 0;
+    // A server was asked. Rows arrive in any order (the parallel refresh
+    // sends them as answers come in); a key the view no longer shows is
+    // dropped.
+    virtual void ServerFinished(ServerUpdate update) = 0;
+    // The job's worker has returned: sent once per job, after its last
+    // ServerFinished, also when it ended early. exitCode as RunRefreshJob.
+    virtual void JobEnded(int job, int exitCode) = 0;
 };
-
-// The eight texts of a server row: name, host name, ping text, IP, port,
-// location, and map and players only when the ping is below 9000.
-std::array<std::string, kServerColumnCount> ServerRowTexts(const ClanServer& server);
 
 } // namespace tarvik

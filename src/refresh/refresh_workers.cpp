@@ -16,17 +16,14 @@
 
 namespace tarvik {
 
-RefreshJob RefreshJob::Take(RefreshTarget& target, bool selection)
+std::vector<RefreshRow> RefreshJob::RowsOf(const CQSlaveDoc& list)
 {
-    RefreshJob job;
-    job.selection = selection;
-    job.mode = target.ViewMode();
-    if (selection)
-        job.rows = target.SelectedRows();
-    if (const CTarvikDoc* doc = target.Document())
-        job.nicknames = MemberNicknames(*doc);
-    job.settings = RefreshSettings::Load();
-    return job;
+    const std::vector<ClanServer> servers = list.Servers();
+    std::vector<RefreshRow> rows;
+    rows.reserve(servers.size());
+    for (std::size_t i = 0; i < servers.size(); ++i)
+        rows.push_back({int(i), servers[i].m_strIP, servers[i].m_strPort});
+    return rows;
 }
 
 namespace {
@@ -114,7 +111,10 @@ private:
 // the list being refreshed.
 class Refresh {
 public:
-    Refresh(RefreshTarget& target, const RefreshJob& job) : m_target(target), m_job(job) {}
+    Refresh(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+        : m_target(target), m_engine(engine), m_job(job)
+    {
+    }
 
     // The document and the list for the job's mode; false (after ending the
     // refresh, so the Refresh toggle does not stay down) when there is none.
@@ -152,49 +152,45 @@ public:
         return 0;
     }
 
-    void SetProgressPos(int pos)
-    {
-        if (auto* f = m_prog.MainFrame())
-            f->SetProgressPos(pos);
-    }
-
-    // The server at a list position, read under the list's lock; false when
-    // the list no longer has it.
-    bool ServerAt(int index, ClanServer& out) const
+    // The stored entry a row shows, found by its address; false when the
+    // list no longer has it.
+    bool ServerOfRow(const RefreshRow& row, ClanServer& out) const
     {
         std::lock_guard lock(m_list->Lock());
-        if (index < 0 || index >= m_list->GetServerCount())
-            return false;
-        out = m_list->GetServer(index);
-        return true;
-    }
-
-    // The server that a row shows, by its "IP Addr" and "Port" cells.
-    bool ServerOfRow(int row, ClanServer& out) const
-    {
-        const std::string ip = m_target.CellText(row, kIpAddrColumn);
-        const std::string port = m_target.CellText(row, kPortColumn);
-        std::lock_guard lock(m_list->Lock());
-        const int pos = m_list->FindServer(ip, port);
+        const int pos = m_list->FindServer(row.ip, row.port);
         if (pos < 0)
             return false;
         out = m_list->GetServer(pos);
         return true;
     }
 
+    ServerUpdate Update(int key) const
+    {
+        ServerUpdate u;
+        u.job = m_job.id;
+        u.key = key;
+        return u;
+    }
+
+    void Send(ServerUpdate& u)
+    {
+        if (u.write || u.deselect || u.progress >= 0 || !u.statuses.empty())
+            m_target.ServerFinished(std::move(u));
+    }
+
     // A server that answered no kind: its row says so, the list keeps what
     // it had.
-    void ShowTimeout(int row, const ServerPlace& place)
+    void ShowTimeout(ServerUpdate& u, const ServerPlace& place)
     {
         const ClanServer t = TimeoutRecord(place);
-        m_target.WriteServerRow(row, t, ServerStatusPicture(m_job.nicknames, t));
-        if (m_job.selection)
-            m_target.DeselectRow(row);
+        u.write = true;
+        u.row = ServerRow::Of(t, ServerStatusPicture(m_job.nicknames, t));
+        u.deselect = m_job.selection;
     }
 
     // A server that answered: stored, and its row rewritten unless its
     // picture is 0.
-    void StoreAndShow(int row, const ServerPlace& place, ClanServer working)
+    void StoreAndShow(ServerUpdate& u, const ServerPlace& place, ClanServer working)
     {
         working.m_strIP = place.ip;
         working.m_strPort = place.port;
@@ -203,26 +199,26 @@ public:
         if (picture != kPictureQuiet) {
             working.m_strAddress = place.address;
             working.m_strLocation = place.location;
-            m_target.WriteServerRow(row, working, picture);
-            m_target.DeselectRow(row);
+            u.write = true;
+            u.row = ServerRow::Of(working, picture);
+            u.deselect = true;
         } else if (m_job.selection) {
-            m_target.DeselectRow(row);
+            u.deselect = true;
         }
     }
 
     // One server, one kind after the other. -1 to go on, else the exit code.
-    int AskInTurn(int row, ClanServer working)
+    int AskInTurn(int key, ClanServer working)
     {
         const ServerPlace place = PlaceOf(working);
         if (!m_job.selection && !m_target.RefreshRunning())
             return EndEarly("Progress Interrupted");
         m_prog.ShowStatus(place.address);
 
-        TKquery& engine = m_target.QueryEngine();
         bool answered = false;
         for (const int kind : kKindsInTurn) {
             ClanServer attempt = working;
-            if (engine.QueryServer(attempt, kind) == 1)
+            if (m_engine.QueryServer(attempt, kind) == 1)
                 return 1; // stopped: window gone or job cancelled
             if (attempt.m_strName != kStatusTimeout) {
                 working = std::move(attempt);
@@ -236,14 +232,17 @@ public:
             return 1;
         if (m_target.ViewMode() != m_job.mode)
             return EndEarly("");
+        ServerUpdate u = Update(key);
         if (answered)
-            StoreAndShow(row, place, std::move(working));
+            StoreAndShow(u, place, std::move(working));
         else
-            ShowTimeout(row, place);
+            ShowTimeout(u, place);
+        Send(u);
         return -1;
     }
 
     RefreshTarget& m_target;
+    TKquery& m_engine;
     const RefreshJob& m_job;
     QCyberProg m_prog;
     CQSlaveDoc* m_list = nullptr;
@@ -251,82 +250,81 @@ public:
 
 } // namespace
 
-int RefreshAllWorker(RefreshTarget& target, const RefreshJob& job)
-{
-    Refresh r(target, job);
-    if (!r.Begin())
-        return 1;
-    const int count = r.m_list->GetServerCount();
-    r.m_prog.SetStepCount(unsigned(count));
-    StopCheckScope stop(target.QueryEngine(), [&r] { return r.Quiet(); });
-    for (int i = 0; i < count; ++i) {
-        if (r.Quiet())
-            return 1;
-        ClanServer working;
-        if (!r.ServerAt(i, working))
-            continue; // removed while the refresh ran
-        if (const int code = r.AskInTurn(i, std::move(working)); code >= 0)
-            return code;
-    }
-    return r.Finish(count);
-}
+namespace {
 
-int RefreshSelectedWorker(RefreshTarget& target, const RefreshJob& job)
+// The one-at-a-time walk over the job's rows. Whole list and selection
+// differ only in when they look at the Refresh toggle.
+int AskRowsInTurn(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
 {
-    Refresh r(target, job);
+    Refresh r(target, engine, job);
     if (!r.Begin())
         return 1;
     r.m_prog.SetStepCount(unsigned(job.rows.size()));
-    StopCheckScope stop(target.QueryEngine(), [&r] { return r.Quiet(); });
-    for (const int row : job.rows) {
+    StopCheckScope stop(engine, [&r] { return r.Quiet(); });
+    for (const RefreshRow& row : job.rows) {
         if (r.Quiet())
             return 1;
-        if (!target.RefreshRunning())
+        if (job.selection && !target.RefreshRunning())
             return r.EndEarly("");
         ClanServer working;
         if (!r.ServerOfRow(row, working))
-            continue;
-        if (const int code = r.AskInTurn(row, std::move(working)); code >= 0)
+            continue; // removed while the refresh ran
+        if (const int code = r.AskInTurn(row.key, std::move(working)); code >= 0)
             return code;
     }
     return r.Finish(int(job.rows.size()));
 }
 
-int ParallelRefreshWorker(RefreshTarget& target, const RefreshJob& job)
+} // namespace
+
+int RefreshAllWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
 {
-    Refresh r(target, job);
+    return AskRowsInTurn(target, engine, job);
+}
+
+int RefreshSelectedWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+{
+    return AskRowsInTurn(target, engine, job);
+}
+
+int ParallelRefreshWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+{
+    Refresh r(target, engine, job);
     if (!r.Begin())
         return 1;
 
-    // The servers to ask, with their rows.
+    // The servers to ask, with their rows' keys: the stored entries are
+    // found through one hash of the list, not a search per row.
     std::vector<QueryTask> tasks;
     std::vector<ServerPlace> places;
-    std::vector<int> rows;
-    auto add = [&](int row, ClanServer server) {
-        places.push_back(PlaceOf(server, false));
-        QueryTask t;
-        t.server = std::move(server);
-        t.kinds.assign(std::begin(kKindsInTurn), std::end(kKindsInTurn));
-        t.allAtOnce = true;
-        tasks.push_back(std::move(t));
-        rows.push_back(row);
-    };
-    int steps = 0;
-    if (job.selection) {
-        steps = int(job.rows.size());
-        for (const int row : job.rows) {
-            if (r.Quiet())
-                return 1;
-            ClanServer server;
-            if (r.ServerOfRow(row, server))
-                add(row, std::move(server));
-        }
-    } else {
+    std::vector<int> keys;
+    tasks.reserve(job.rows.size());
+    places.reserve(job.rows.size());
+    keys.reserve(job.rows.size());
+    {
         const std::vector<ClanServer> servers = r.m_list->Servers();
-        steps = int(servers.size());
+        std::unordered_map<std::string, std::size_t> byEndpoint;
+        byEndpoint.reserve(servers.size());
+        auto endpoint = [](const std::string& ip, const std::string& port) {
+            return LowerCase(ip) + '\n' + LowerCase(port);
+        };
         for (std::size_t i = 0; i < servers.size(); ++i)
-            add(int(i), servers[i]);
+            byEndpoint.emplace(endpoint(servers[i].m_strIP, servers[i].m_strPort), i);
+        for (const RefreshRow& row : job.rows) {
+            const auto it = byEndpoint.find(endpoint(row.ip, row.port));
+            if (it == byEndpoint.end())
+                continue; // its server has left the list
+            ClanServer server = servers[it->second];
+            places.push_back(PlaceOf(server, false));
+            QueryTask t;
+            t.server = std::move(server);
+            t.kinds.assign(std::begin(kKindsInTurn), std::end(kKindsInTurn));
+            t.allAtOnce = true;
+            tasks.push_back(std::move(t));
+            keys.push_back(row.key);
+        }
     }
+    const int steps = int(job.rows.size());
     r.m_prog.SetStepCount(unsigned(steps));
     std::vector<ServerPlace*> unnamed;
     for (auto& p : places)
@@ -345,29 +343,35 @@ int ParallelRefreshWorker(RefreshTarget& target, const RefreshJob& job)
         }
         return stop != Stop::None;
     };
+    // The status line names each server as it is taken up; the names travel
+    // with the next finished server's update, so the engine's loop never
+    // waits for the window.
     int finished = 0;
+    std::vector<std::string> started;
     auto onStarted = [&](std::size_t i) {
-        if (stop != Stop::None)
-            return;
-        r.m_prog.ShowStatus(places[i].address);
-        r.SetProgressPos(finished); // the bar counts finished servers
+        if (stop == Stop::None)
+            started.push_back(places[i].address);
     };
     auto onFinished = [&](std::size_t i) {
         if (stopped())
             return;
-        r.SetProgressPos(++finished);
+        ServerUpdate u = r.Update(keys[i]);
+        u.progress = ++finished; // the bar counts finished servers
+        u.statuses = std::move(started);
+        started.clear();
         const QueryTask& t = tasks[i];
         // A server whose host could not be looked up keeps its record, as
         // when it is asked one kind after the other.
         if (t.kind == 0 && t.lookupError == 0)
-            r.ShowTimeout(rows[i], places[i]);
+            r.ShowTimeout(u, places[i]);
         else
-            r.StoreAndShow(rows[i], places[i], t.server);
+            r.StoreAndShow(u, places[i], t.server);
+        r.Send(u);
     };
     {
-        StopCheckScope scope(target.QueryEngine(), stopped);
+        StopCheckScope scope(engine, stopped);
         if (!stopped())
-            target.QueryEngine().QueryServers(tasks, job.settings.serversInFlight, onFinished, onStarted);
+            engine.QueryServers(tasks, job.settings.serversInFlight, onFinished, onStarted);
     }
     switch (stop) {
     case Stop::Quiet: return 1;
@@ -378,11 +382,11 @@ int ParallelRefreshWorker(RefreshTarget& target, const RefreshJob& job)
     return r.Finish(steps);
 }
 
-int RunRefreshJob(RefreshTarget& target, const RefreshJob& job)
+int RunRefreshJob(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
 {
     if (!job.settings.oneAtATime)
-        return ParallelRefreshWorker(target, job);
-    return job.selection ? RefreshSelectedWorker(target, job) : RefreshAllWorker(target, job);
+        return ParallelRefreshWorker(target, engine, job);
+    return job.selection ? RefreshSelectedWorker(target, engine, job) : RefreshAllWorker(target, engine, job);
 }
 
 } // namespace tarvik

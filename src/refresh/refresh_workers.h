@@ -1,7 +1,7 @@
 #pragma once
-// The refresh workers: ask the servers of the list that the view shows (all
-// of them, or those of the selected rows), store each answer in the list and
-// rewrite the server's row, reporting on the main window's status line and
+// The refresh workers: ask the servers of the rows a job names (the whole
+// list the view shows, or its selected rows), store each answer in the list
+// and send the server's row to the view, reporting on the main window's status line and
 // progress bar (through QCyberProg and the main-frame link).
 //
 // Per server: the status line names it and the bar moves; the kinds Quake,
@@ -23,6 +23,9 @@
 // Normal end (exit code 0): the bar at its last step, 100 ms, status cleared,
 // refresh ended.
 //
+// Rows name their server by address: a row whose server is no longer in the
+// list is skipped (it still counts as a step).
+//
 // Two ways of asking:
 // - one at a time (RefreshAllWorker, RefreshSelectedWorker): one server
 //   after the other, the kinds in turn, each a QueryServer job; a silent
@@ -30,7 +33,8 @@
 // - parallel (ParallelRefreshWorker): one QueryServers job asking every kind
 //   at once with many servers in flight; the same rows and stored entries,
 //   the status line naming each server as it is taken up and the bar
-//   counting finished servers.
+//   counting finished servers. Names and bar travel in each finished
+//   server's one update, so the engine's loop never waits for the window.
 
 #include "refresh/refresh_settings.h"
 
@@ -41,30 +45,40 @@
 
 namespace tarvik {
 
+class CQSlaveDoc;
 class RefreshTarget;
+class TKquery;
 
-// What a refresh was asked to do, taken on the GUI thread when it was asked.
+// A row to ask: its key in the view and the address its record shows.
+struct RefreshRow {
+    int key = -1;
+    std::string ip;
+    std::string port;
+};
+
+// What a refresh was asked to do, taken on the GUI thread when it was asked:
+// the workers never read the view.
 struct RefreshJob {
+    int id = 0;                         // sent back with every update
     bool selection = false;             // the selected rows only
-    std::vector<int> rows;              // the kept selection (selection jobs)
+    std::vector<RefreshRow> rows;       // the rows to ask, in the order to ask them
     int mode = 0;                       // the view mode at the request
     std::vector<std::string> nicknames; // MemberNicknames of the document
     RefreshSettings settings;
     // Set by the runner to end the job quietly (superseded or shutting down).
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 
-    // Reads mode, nicknames and (when selection) the selected rows from the
-    // target, and the settings from the settings store. Call on the GUI
-    // thread.
-    static RefreshJob Take(RefreshTarget& target, bool selection);
+    // Every entry of list, keyed by its place (tests, benchmarks, a list
+    // without a view).
+    static std::vector<RefreshRow> RowsOf(const CQSlaveDoc& list);
 };
 
 // One at a time.
-int RefreshAllWorker(RefreshTarget& target, const RefreshJob& job);
-int RefreshSelectedWorker(RefreshTarget& target, const RefreshJob& job);
+int RefreshAllWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
+int RefreshSelectedWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
 // Many at once (job.settings.serversInFlight), whole list or selection.
-int ParallelRefreshWorker(RefreshTarget& target, const RefreshJob& job);
+int ParallelRefreshWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
 // The worker that job.selection and job.settings call for.
-int RunRefreshJob(RefreshTarget& target, const RefreshJob& job);
+int RunRefreshJob(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
 
 } // namespace tarvik

@@ -2,7 +2,6 @@
 
 #include "data/clan_document.h"
 #include "query/result_format.h"
-#include "refresh/refresh_target.h"
 
 namespace tarvik {
 
@@ -36,19 +35,6 @@ int ServerStatusPicture(const std::vector<std::string>& nicknames, const ClanSer
 int ServerStatusPicture(const CTarvikDoc& doc, const ClanServer& server)
 {
     return ServerStatusPicture(MemberNicknames(doc), server);
-}
-
-bool IsServerMode(int mode)
-{
-    return mode != 0 && mode != 1 && mode != 3;
-}
-
-std::array<std::string, kServerColumnCount> ServerRowTexts(const ClanServer& server)
-{
-    const bool measured = server.m_nPing < 9000;
-    return {server.m_strName,     server.m_strAddress,  PingText(server.m_nPing),
-            server.m_strIP,       server.m_strPort,     server.m_strLocation,
-            measured ? server.m_strMap : std::string(), measured ? server.m_strPlayers : std::string()};
 }
 
 } // namespace tarvik

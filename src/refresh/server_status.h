@@ -3,6 +3,7 @@
 // servers.
 
 #include "data/clan_server.h"
+#include "refresh/view_mode.h"
 
 #include <string>
 #include <vector>
@@ -31,9 +32,5 @@ std::vector<std::string> MemberNicknames(const CTarvikDoc& doc);
 // with a free slot 2; otherwise 0.
 int ServerStatusPicture(const std::vector<std::string>& nicknames, const ClanServer& server);
 int ServerStatusPicture(const CTarvikDoc& doc, const ClanServer& server);
-
-// View modes that show a server list: 2 and every category id, that is
-// everything but members (0), wars (1) and links (3).
-bool IsServerMode(int mode);
 
 } // namespace tarvik

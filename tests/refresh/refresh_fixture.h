@@ -74,6 +74,8 @@ struct FakeRow {
     int picture = -1;
 };
 
+// Does with each update what the view does on its own thread: the status
+// and the bar through the main-frame link, the row, the deselection.
 class FakeTarget : public RefreshTarget {
 public:
     std::atomic<bool> window{true};
@@ -89,33 +91,34 @@ public:
     bool RefreshRunning() const override { return running; }
     int ViewMode() const override { return mode; }
     CTarvikDoc* Document() override { return &doc; }
-    TKquery& QueryEngine() override { return engine; }
-    std::vector<int> SelectedRows() override
+    void ServerFinished(ServerUpdate u) override
     {
-        std::lock_guard lock(m_mutex);
-        return selected;
-    }
-    std::string CellText(int row, int column) override
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = rows.find(row);
-        return it == rows.end() ? std::string() : it->second.cells.at(std::size_t(column));
-    }
-    void WriteServerRow(int row, const ClanServer& server, int picture) override
-    {
+        MainFrameLink* f = MainFrame();
+        for (const auto& s : u.statuses)
+            if (f)
+                f->ShowStatus(s);
         {
             std::lock_guard lock(m_mutex);
-            rows[row] = FakeRow{ServerRowTexts(server), picture};
-            written.push_back(row);
+            ++updates;
+            if (u.write) {
+                rows[u.key] = FakeRow{ServerRowFormatter::Texts(u.row), u.row.picture};
+                written.push_back(u.key);
+                calls.push_back("write:" + std::to_string(u.key));
+            }
+            if (u.deselect) {
+                deselected.push_back(u.key);
+                std::erase(selected, u.key);
+            }
         }
-        if (afterWrite)
-            afterWrite(row);
+        if (u.progress >= 0 && f)
+            f->SetProgressPos(u.progress);
+        if (u.write && afterWrite)
+            afterWrite(u.key);
     }
-    void DeselectRow(int row) override
+    void JobEnded(int job, int exitCode) override
     {
         std::lock_guard lock(m_mutex);
-        deselected.push_back(row);
-        std::erase(selected, row);
+        calls.push_back("ended:" + std::to_string(job) + ":" + std::to_string(exitCode));
     }
 
     // Rows as the view shows them; the list of rows written, in order; the
@@ -123,6 +126,9 @@ public:
     std::map<int, FakeRow> rows;
     std::vector<int> written;
     std::vector<int> deselected;
+    // "write:KEY" and "ended:JOB:CODE", in the order they came.
+    std::vector<std::string> calls;
+    int updates = 0;
 
 private:
     std::mutex m_mutex;
@@ -174,11 +180,20 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // The rows the view would hand over: the selected ones (by the address
+    // their cells show), or the whole list.
     RefreshJob Job(bool oneAtATime, bool selection = false)
     {
         RefreshJob job;
         job.selection = selection;
-        job.rows = target.selected;
+        if (selection) {
+            for (int key : target.selected) {
+                const auto& cells = target.rows.at(key).cells;
+                job.rows.push_back({key, cells[kIpAddrColumn], cells[kPortColumn]});
+            }
+        } else {
+            job.rows = RefreshJob::RowsOf(target.doc.GetCategoryList(IDS_QUAKE_SERVERS));
+        }
         job.mode = target.mode;
         job.nicknames = MemberNicknames(target.doc);
         job.settings.oneAtATime = oneAtATime;

@@ -51,16 +51,16 @@ TEST_F(RefreshFixture, ShutdownStopsARunningJobQuietly)
     EXPECT_FALSE(runner.Running());
 }
 
-// A target that carries its row writes to the GUI thread and waits for
-// them, as the view does.
+// A target that carries its updates to the GUI thread and waits for them,
+// as the main-frame link's status calls do.
 class GuiTarget : public FakeTarget {
 public:
     std::atomic<int> posted{0};
-    void WriteServerRow(int row, const ClanServer& server, int picture) override
+    void ServerFinished(ServerUpdate u) override
     {
         ++posted;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { FakeTarget::WriteServerRow(row, server, picture); },
+            QCoreApplication::instance(), [&] { FakeTarget::ServerFinished(std::move(u)); },
             Qt::BlockingQueuedConnection);
     }
 };
@@ -85,6 +85,7 @@ TEST(RefreshRunnerShutdown, ServesTheGuiThreadWhileWaiting)
     RefreshRunner runner(target);
     RefreshJob job;
     job.mode = IDS_QUAKE_SERVERS;
+    job.rows = RefreshJob::RowsOf(list);
     runner.Start(std::move(job));
     // The GUI thread does not serve events until the worker waits for it.
     for (int i = 0; i < 500 && target.posted == 0; ++i)
@@ -93,6 +94,68 @@ TEST(RefreshRunnerShutdown, ServesTheGuiThreadWhileWaiting)
     runner.Shutdown();
     EXPECT_FALSE(runner.Running());
     EXPECT_EQ(target.written, std::vector<int>{0});
+}
+
+// The end of each job comes once, after its last row, however it ended: run
+// to its end, stopped by the Refresh toggle after the first row, or
+// superseded by a newer job.
+struct EndCase {
+    const char* name;
+    bool oneAtATime;
+    bool clearToggle;
+    int exitCode;
+};
+
+class JobEnd : public RefreshFixture, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(JobEnd, ComesOnceAfterTheLastRow)
+{
+    const EndCase& c = GetParam();
+    Serve({SimServer(SimKind::Quake, "A", 30), SimServer(SimKind::Quake, "B", 80),
+           SimServer(SimKind::Silent, "")});
+    if (c.clearToggle)
+        target.afterWrite = [&](int) { target.running = false; };
+    RefreshRunner runner(target);
+    RefreshJob job = Job(c.oneAtATime);
+    job.id = 7;
+    runner.Start(std::move(job));
+    ASSERT_TRUE(runner.WaitUntilIdle(30s));
+    const auto calls = target.calls;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "ended:7:" + std::to_string(c.exitCode));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("ended:", 0) == 0; }),
+              1);
+    if (c.clearToggle) {
+        EXPECT_EQ(target.written.size(), 1u); // nothing after the toggle was cleared
+    } else {
+        EXPECT_EQ(target.updates, 3); // one call per server
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobEnd,
+                         testing::Values(EndCase{"ParallelToTheEnd", false, false, 0},
+                                         EndCase{"ParallelStopped", false, true, 1},
+                                         EndCase{"OneAtATimeStopped", true, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefreshFixture, ASupersededJobEndsOnceBeforeTheNewOne)
+{
+    Serve({SimServer(SimKind::Silent, ""), SimServer(SimKind::Quake, "Alpha")});
+    RefreshRunner runner(target);
+    RefreshJob first = Job(true);
+    first.id = 1;
+    runner.Start(std::move(first));
+    std::this_thread::sleep_for(100ms);
+    RefreshJob second = Job(false);
+    second.id = 2;
+    runner.Start(std::move(second));
+    ASSERT_TRUE(runner.WaitUntilIdle(30s));
+    std::vector<std::string> ends;
+    for (const auto& call : target.calls)
+        if (call.rfind("ended:", 0) == 0)
+            ends.push_back(call);
+    EXPECT_EQ(ends, (std::vector<std::string>{"ended:1:1", "ended:2:0"}));
+    EXPECT_EQ(target.calls.back(), "ended:2:0");
 }
 
 TEST(RefreshSettings, DefaultsBoundsAndStore)

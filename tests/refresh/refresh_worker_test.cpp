@@ -136,7 +136,7 @@ protected:
     Outcome Run(bool oneAtATime)
     {
         Outcome o;
-        o.code = RunRefreshJob(target, Job(oneAtATime));
+        o.code = RunRefreshJob(target, target.engine, Job(oneAtATime));
         o.rows = target.rows;
         for (std::size_t i = 0; i < m_ports.size(); ++i)
             o.stored.push_back(StoredNow(i));
@@ -249,7 +249,7 @@ TEST_P(Selection, AsksOnlyTheSelectedRowsAndDeselectsThem)
     // A row whose server has left the list is skipped.
     target.rows[4] = FakeRow{{"Gone", "", "", "10.9.9.9", "1", "", "", ""}, 0};
     target.selected = {1, 3, 4};
-    EXPECT_EQ(RunRefreshJob(target, Job(GetParam(), true)), 0);
+    EXPECT_EQ(RunRefreshJob(target, target.engine, Job(GetParam(), true)), 0);
 
     EXPECT_TRUE(RequestsOf(0).empty());
     EXPECT_TRUE(RequestsOf(2).empty());
@@ -306,7 +306,7 @@ TEST_P(EarlyEnds, StopAfterTheChangeAndStoreNothingMore)
         case Change::Window: target.window = false; break;
         }
     };
-    EXPECT_EQ(RunRefreshJob(target, Job(c.oneAtATime, c.selection)), 1);
+    EXPECT_EQ(RunRefreshJob(target, target.engine, Job(c.oneAtATime, c.selection)), 1);
 
     ASSERT_EQ(target.written.size(), 1u);
     const int first = target.written[0];
@@ -349,7 +349,7 @@ TEST_F(RefreshFixture, StoredAddressWithPortIsAskedWithoutIt)
     ClanServer s = list.GetServer(0);
     s.m_strIP = "127.0.0.1:1";
     list.SetServer(0, s);
-    EXPECT_EQ(RunRefreshJob(target, Job(false)), 0);
+    EXPECT_EQ(RunRefreshJob(target, target.engine, Job(false)), 0);
     ASSERT_EQ(target.written, std::vector<int>{0});
     EXPECT_EQ(target.rows.at(0).cells[0], "Alpha");
     EXPECT_EQ(target.rows.at(0).cells[kIpAddrColumn], "127.0.0.1");

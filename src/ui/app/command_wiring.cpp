@@ -23,19 +23,29 @@ namespace tarvik::ui {
 
 namespace {
 
-enum { COL_IP = 3, COL_PORT = 4, COL_LINK = 1 };
-
+// The first selected row, from its record.
 SelectedRow FirstSelected(const CTarvikView& view)
 {
     SelectedRow selected;
     selected.row = view.FirstSelectedRow();
     if (selected.row < 0)
         return selected;
-    const auto& model = view.Model();
-    selected.firstCell = model.CellText(selected.row, 0);
-    selected.linkUrl = model.CellText(selected.row, COL_LINK);
-    selected.ip = model.CellText(selected.row, COL_IP);
-    selected.port = model.CellText(selected.row, COL_PORT);
+    selected.key = view.FirstSelectedKey();
+    const ListRecord* record = view.Model().RecordOfKey(selected.key);
+    if (!record)
+        return selected;
+    if (const auto* m = std::get_if<MemberRow>(record)) {
+        selected.firstCell = m->name;
+    } else if (const auto* w = std::get_if<WarRow>(record)) {
+        selected.firstCell = std::to_string(w->war.m_nNumber);
+    } else if (const auto* l = std::get_if<LinkRow>(record)) {
+        selected.firstCell = l->name;
+        selected.linkUrl = l->url;
+    } else if (const auto* server = std::get_if<ServerRow>(record)) {
+        selected.firstCell = server->name;
+        selected.ip = server->ip;
+        selected.port = server->port;
+    }
     return selected;
 }
 
@@ -86,17 +96,19 @@ CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
     // Property by view mode: the record dialog, then the row rewritten and
     // selected again.
     auto property = [d, view](int mode) {
-        const RowRewrite rewrite = EditRecordForMode(*d, mode, FirstSelected(*view), view);
-        if (!rewrite.rewrite)
+        RowRewrite rewrite = EditRecordForMode(*d, mode, FirstSelected(*view), view);
+        if (!rewrite.rewrite || !rewrite.record)
             return;
         auto& model = view->Model();
-        for (std::size_t c = 0; c < rewrite.cells.size(); ++c)
-            model.ReplaceCellText(rewrite.row, int(c), rewrite.cells[c]);
-        if (rewrite.picture >= 0)
-            model.SetRowPicture(rewrite.row, rewrite.picture);
+        // A server row keeps the picture it had.
+        if (auto* server = std::get_if<ServerRow>(&*rewrite.record)) {
+            const auto* old = std::get_if<ServerRow>(model.RecordOfKey(rewrite.key));
+            server->picture = old ? old->picture : 0;
+        }
+        model.ReplaceRecord(rewrite.key, std::move(*rewrite.record));
         if (rewrite.selectRow >= 0) {
             view->clearSelection();
-            view->SelectRow(rewrite.selectRow);
+            view->SelectKey(rewrite.key);
         }
     };
     frame.SetCommandHandler(ID_PROPERTY, [view, property] { property(view->ViewMode()); });

@@ -407,39 +407,55 @@ AddOutcome AddRecordForTab(CTarvikDoc& doc, int tab, const std::optional<ClanSer
     return outcome;
 }
 
+namespace {
+
+// The texts of a record over its column set.
+std::vector<std::string> CellsOf(const ListRecord& record, ListColumns columns)
+{
+    std::vector<std::string> cells;
+    for (std::size_t c = 0; c < ColumnHeaders(columns).size(); ++c)
+        cells.push_back(RecordText(record, int(c)).value_or(std::string()));
+    return cells;
+}
+
+MemberRow MemberRecord(const ClanMember& member, const std::string& spotted)
+{
+    return {member.m_strName, member.m_strRank, spotted, 5};
+}
+
+} // namespace
+
 std::vector<std::string> MemberCells(const ClanMember& member, const std::string& spotted)
 {
-    return {member.m_strName, member.m_strRank, spotted};
+    return CellsOf(MemberRecord(member, spotted), ListColumns::Members);
 }
 
-std::vector<std::string> WarCells(const ClanWar& war)
+std::vector<std::string> WarCells(const ClanWar& war) { return CellsOf(WarRow{war}, ListColumns::Wars); }
+
+int WarPicture(const ClanWar& war) { return WarRowFormatter::Picture(WarRow{war}); }
+
+std::vector<std::string> LinkCells(const ClanLink& link)
 {
-    return {std::to_string(war.m_nNumber), war.m_strEnemy,   std::to_string(war.m_nEnemyFrags),
-            std::to_string(war.m_nHomeFrags), war.ResultText(), war.m_strGameType,
-            war.m_strLevel, war.m_strSetting};
+    return CellsOf(LinkRow{link.m_strName, link.m_strUrl}, ListColumns::Links);
 }
-
-int WarPicture(const ClanWar& war)
-{
-    if (war.m_nEnemyFrags < war.m_nHomeFrags)
-        return 2;
-    return war.m_nEnemyFrags == war.m_nHomeFrags ? 3 : 1;
-}
-
-std::vector<std::string> LinkCells(const ClanLink& link) { return {link.m_strName, link.m_strUrl}; }
 
 std::vector<std::string> ServerCells(const ClanServer& server, bool withMapAndPlayers)
 {
-    return {server.m_strName, server.m_strAddress, PingText(server.m_nPing), server.m_strIP,
-            server.m_strPort, server.m_strLocation, withMapAndPlayers ? server.m_strMap : std::string(),
-            withMapAndPlayers ? server.m_strPlayers : std::string()};
+    const ServerRow row = withMapAndPlayers ? ServerRow::Of(server, 0) : ServerRow::Brief(server, 0);
+    const auto texts = ServerRowFormatter::Texts(row);
+    std::vector<std::string> cells(texts.begin(), texts.end());
+    if (withMapAndPlayers) { // shown whatever the ping
+        cells[kMapColumn] = server.m_strMap;
+        cells[kPlayersColumn] = server.m_strPlayers;
+    }
+    return cells;
 }
 
 RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& selected, QWidget* parent)
 {
     RowRewrite out;
     switch (mode) {
-    case 0: {
+    case kMembersMode: {
         const int at = doc.FindMember(selected.row >= 0 ? selected.firstCell : std::string());
         if (at < 0)
             return out;
@@ -447,10 +463,10 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         if ((out.accepted = EditMember(member, parent)))
             doc.SetMember(at, member);
         const ClanMember stored = doc.GetMember(at);
-        out = {true, at, MemberCells(stored), 5, selected.row, out.accepted};
+        out = {true, at, MemberCells(stored), 5, selected.row, out.accepted, at, MemberRecord(stored, {})};
         return out;
     }
-    case 1: {
+    case kWarsMode: {
         int number = 1;
         if (selected.row >= 0)
             number = std::atoi(selected.firstCell.c_str());
@@ -463,10 +479,10 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         if ((out.accepted = EditWar(war, doc.m_strClanName, parent)))
             doc.SetWar(at, war);
         const ClanWar stored = doc.GetWar(at);
-        out = {true, at, WarCells(stored), WarPicture(stored), at, out.accepted};
+        out = {true, at, WarCells(stored), WarPicture(stored), at, out.accepted, at, WarRow{stored}};
         return out;
     }
-    case 3: {
+    case kLinksMode: {
         if (selected.row < 0)
             return out;
         const int at = doc.FindLink(selected.linkUrl);
@@ -475,7 +491,8 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         ClanLink link = doc.GetLink(at);
         if ((out.accepted = EditLink(link, parent)))
             doc.SetLink(at, link);
-        out = {true, at, LinkCells(doc.GetLink(at)), 4, at, out.accepted};
+        const ClanLink stored = doc.GetLink(at);
+        out = {true, at, LinkCells(stored), 4, at, out.accepted, at, LinkRow{stored.m_strName, stored.m_strUrl}};
         return out;
     }
     default: {
@@ -488,7 +505,9 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
         ClanServer server = list.GetServer(at);
         if ((out.accepted = EditServer(server, parent)))
             list.SetServer(at, server);
-        out = {true, at, ServerCells(list.GetServer(at), false), -1, at, out.accepted};
+        const ClanServer stored = list.GetServer(at);
+        // The row keeps its picture; map and players are left out.
+        out = {true, at, ServerCells(stored, false), -1, at, out.accepted, selected.key, ServerRow::Brief(stored, -1)};
         return out;
     }
     }

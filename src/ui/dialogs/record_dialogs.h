@@ -12,6 +12,7 @@
 // widget; they tell the caller what to do with its list afterwards.
 
 #include "data/clan_document.h"
+#include "ui/views/list_columns.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -145,30 +146,36 @@ struct AddOutcome {
 AddOutcome AddRecordForTab(CTarvikDoc& doc, int tab, const std::optional<ClanServer>& selectedServer,
                            QWidget* parent);
 
-// The main list's first selected row, as the Property command needs it.
+// The main list's first selected row, as the Property command needs it,
+// taken from the row's record.
 struct SelectedRow {
     int row = -1;           // -1: no row selected
     std::string firstCell;  // member nickname or war number
-    std::string linkUrl;    // the "HTTP Link" cell (link mode)
-    std::string ip, port;   // the "IP Addr" and "Port" cells (server modes)
+    std::string linkUrl;    // the link's address (link mode)
+    std::string ip, port;   // the server's address (server modes)
+    int key = -1;           // the row's key in the main list
 };
 
-// What the window does after Property: rewrite one row's cells and picture,
-// then select a row again.
+// What the window does after Property: rewrite one row (by key) and select
+// a row again.
 struct RowRewrite {
     bool rewrite = false;           // false: nothing happened
-    int row = -1;                   // the row to rewrite
-    std::vector<std::string> cells; // its cells from column 0
+    int row = -1;                   // the record's place in its document list
+    std::vector<std::string> cells; // the row's texts from column 0 (the record's)
     int picture = -1;               // -1: keep the row's picture
     int selectRow = -1;             // the row to select again
     bool accepted = false;          // the sheet ended with OK
+    int key = -1;                   // the row to rewrite and select again
+    std::optional<ListRecord> record; // what that row shows now
 };
 
 // Property by view mode: 0 member, 1 war (no selected row means war 1), 3
-// link, any other mode the server in that mode's list.
+// link, any other mode the server in that mode's list. Members, wars and
+// links are keyed by their place in the document; a server row keeps the
+// selected row's key.
 RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& selected, QWidget* parent);
 
-// The cells of a row as the main list shows them.
+// The cells of a row as the main list shows them (from the row formatters).
 std::vector<std::string> MemberCells(const ClanMember& member, const std::string& spotted = {});
 std::vector<std::string> WarCells(const ClanWar& war);
 int WarPicture(const ClanWar& war);

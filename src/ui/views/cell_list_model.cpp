@@ -1,5 +1,7 @@
 #include "ui/views/cell_list_model.h"
 
+#include "refresh/server_row_formatter.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,28 +15,7 @@ std::string Bytes(const QString& text)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-std::optional<double> LeadingNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    const std::size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        return std::nullopt;
-    char* end = nullptr;
-    const std::string rest = text.substr(start);
-    double value = std::strtod(rest.c_str(), &end);
-    const std::string unit(end);
-    if (unit.rfind("ms", 0) == 0)
-        return value;
-    if (unit.rfind("s", 0) == 0)
-        return value * 1000.0;
-    if (unit.rfind("m", 0) == 0)
-        return value * 60000.0;
-    return value;
-}
+std::optional<double> LeadingNumber(const std::string& text) { return tarvik::LeadingNumber(text); }
 
 CellListModel::CellListModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -40,6 +40,17 @@ protected:
 CListViewEx::CListViewEx(QWidget* parent) : ::QTreeView(parent), m_model(new CellListModel(this))
 {
     setModel(m_model);
+    Setup();
+}
+
+CListViewEx::CListViewEx(QWidget* parent, QAbstractItemModel* model) : ::QTreeView(parent)
+{
+    setModel(model);
+    Setup();
+}
+
+void CListViewEx::Setup()
+{
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -65,15 +76,23 @@ int CListViewEx::HeaderWidth(const std::string& header) const
 
 int CListViewEx::AppendColumn(const std::string& header, Qt::Alignment alignment, SortAs sortAs, int minimumWidth)
 {
+    if (!m_model)
+        return -1;
     const int column = m_model->AppendColumn(header, alignment, sortAs);
     if (column >= 0)
         setColumnWidth(column, std::max(HeaderWidth(header), minimumWidth));
     return column;
 }
 
+void CListViewEx::SizeColumnsToHeaders()
+{
+    for (int c = 0; c < model()->columnCount(); ++c)
+        setColumnWidth(c, HeaderWidth(Bytes(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())));
+}
+
 void CListViewEx::WidenColumnsToContents(int maxWidth)
 {
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    for (int c = 0; c < model()->columnCount(); ++c) {
         const int wanted = std::min(sizeHintForColumn(c), maxWidth);
         if (wanted > columnWidth(c))
             setColumnWidth(c, wanted);
@@ -99,36 +118,45 @@ std::vector<int> CListViewEx::SelectedRows() const
 
 bool CListViewEx::SelectRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= model()->rowCount())
         return false;
-    selectionModel()->select(m_model->index(row, 0),
+    selectionModel()->select(model()->index(row, 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     return true;
 }
 
 void CListViewEx::SelectAllRows()
 {
-    if (m_model->rowCount() == 0)
+    const int rows = model()->rowCount();
+    if (rows == 0)
         return;
-    selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, 0)),
+    selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, 0)),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void CListViewEx::DeselectRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= model()->rowCount())
         return;
-    selectionModel()->select(m_model->index(row, 0),
+    selectionModel()->select(model()->index(row, 0),
                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+bool CListViewEx::SortByClick(int column)
+{
+    if (!m_model)
+        return true;
+    m_model->SortByClick(column);
+    return m_model->SortAscending();
 }
 
 void CListViewEx::OnHeaderClicked(int column)
 {
     if (!m_sortOnClick)
         return;
-    m_model->SortByClick(column);
+    const bool ascending = SortByClick(column);
     header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, m_model->SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     emit sorted(column);
 }
 

@@ -4,7 +4,9 @@
 // a header click sorts by that column (one direction flag shared by every
 // column, see CellListModel), and right- or centre-aligned texts that had to
 // be shortened are drawn left-aligned. Columns are as wide as their header
-// text plus 15 pixels.
+// text plus 15 pixels. The panes below the main list show a CellListModel;
+// the main list brings its own record model (the row helpers work on any
+// model the view shows).
 
 #include "ui/views/cell_list_model.h"
 
@@ -23,6 +25,7 @@ class CListViewEx : public ::QTreeView {
 public:
     explicit CListViewEx(QWidget* parent = nullptr);
 
+    // The cell model of a pane (not of a view built over another model).
     CellListModel& Model() { return *m_model; }
     const CellListModel& Model() const { return *m_model; }
 
@@ -47,10 +50,20 @@ public:
 signals:
     void sorted(int column);
 
+protected:
+    // A list over another model, which sorts itself (SortByClick).
+    CListViewEx(QWidget* parent, QAbstractItemModel* model);
+    // Sorts by a header click on column; true when the order is now
+    // ascending.
+    virtual bool SortByClick(int column);
+    // Sets every column as wide as its header text plus 15 pixels.
+    void SizeColumnsToHeaders();
+
 private:
+    void Setup();
     void OnHeaderClicked(int column);
 
-    CellListModel* m_model;
+    CellListModel* m_model = nullptr;
     bool m_sortOnClick = true;
 };
 

@@ -5,17 +5,18 @@
 #include "platform/user_interface.h"
 #include "query/qping.h"
 #include "query/result_format.h"
-#include "query/tk_query.h"
 #include "refresh/refresh_runner.h"
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
 #include "ui/frame/main_frame.h"
 #include "ui/gui_thread.h"
 
+#include <QAbstractProxyModel>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -30,16 +31,32 @@ namespace tarvik::ui {
 
 namespace {
 
-// Cell columns of the server modes.
-enum { COL_NAME, COL_ADDRESS, COL_PING, COL_IP, COL_PORT, COL_LOCATION, COL_MAP, COL_PLAYERS };
-
 constexpr int kFillPause = 100; // ms between the last row and clearing the bar
+
+// A server's address as the list compares it (letter case aside), into out.
+void EndpointText(const std::string& ip, const std::string& port, std::string& out)
+{
+    out.clear();
+    out.reserve(ip.size() + port.size() + 1);
+    for (char c : ip)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    out += '\n';
+    for (char c : port)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string EndpointText(const std::string& ip, const std::string& port)
+{
+    std::string out;
+    EndpointText(ip, port, out);
+    return out;
+}
 
 } // namespace
 
-// The view as the refresh workers see it: rows are addressed by their keys
-// (the server's place in the list), so a sort during a refresh does not
-// send answers to the wrong rows. Row calls run on the GUI thread.
+// The view as the refresh workers see it. Their calls are posted to the
+// view's thread and not waited for; the view drops what lands too late
+// (another mode, the toggle cleared, a newer job).
 class ViewRefreshTarget : public RefreshTarget {
 public:
     explicit ViewRefreshTarget(CTarvikView& view) : m_view(view) {}
@@ -48,44 +65,27 @@ public:
     bool RefreshRunning() const override { return m_view.m_refreshRunning.load(); }
     int ViewMode() const override { return m_view.m_mode.load(); }
     CTarvikDoc* Document() override { return m_view.m_doc; }
-    TKquery& QueryEngine() override { return *m_view.m_query; }
 
-    std::vector<int> SelectedRows() override
+    void ServerFinished(ServerUpdate update) override
     {
-        std::vector<int> keys;
-        RunOnGuiThread([&] {
-            for (int row : m_view.CListViewEx::SelectedRows())
-                keys.push_back(m_view.Model().RowKey(row));
-        });
-        std::sort(keys.begin(), keys.end());
-        return keys;
+        QMetaObject::invokeMethod(
+            &m_view, [view = &m_view, u = std::move(update)]() mutable { view->OnServerFinished(std::move(u)); },
+            Qt::QueuedConnection);
     }
-    std::string CellText(int key, int column) override
+    void JobEnded(int job, int exitCode) override
     {
-        std::string text;
-        RunOnGuiThread([&] { text = m_view.Model().CellText(m_view.Model().RowOfKey(key), column); });
-        return text;
-    }
-    void WriteServerRow(int key, const ClanServer& server, int picture) override
-    {
-        RunOnGuiThread([&] {
-            if (m_view.m_mode != m_view.m_refreshMode)
-                return;
-            m_view.WriteServerRow(key, server, picture);
-            m_view.m_writtenKeys.push_back(key);
-        });
-    }
-    void DeselectRow(int key) override
-    {
-        RunOnGuiThread([&] { m_view.CListViewEx::DeselectRow(m_view.Model().RowOfKey(key)); });
+        QMetaObject::invokeMethod(
+            &m_view, [view = &m_view, job, exitCode] { view->OnJobEnded(job, exitCode); }, Qt::QueuedConnection);
     }
 
 private:
     CTarvikView& m_view;
 };
 
-CTarvikView::CTarvikView(QWidget* parent, bool withPing) : CListViewEx(parent), m_query(std::make_unique<TKquery>())
+CTarvikView::CTarvikView(QWidget* parent, bool withPing)
+    : CListViewEx(parent, new RecordListModel()), m_model(static_cast<RecordListModel*>(model()))
 {
+    m_model->setParent(this);
     setObjectName(QStringLiteral("mainList"));
     setAccessibleName(QStringLiteral("Main list"));
     if (withPing)
@@ -128,131 +128,74 @@ void CTarvikView::OnUpdate(DocumentObserver*, long hint, void*)
 {
     const int mode = int(hint);
     m_mode = mode;
-    if (unsigned(mode) > 3)
+    if (unsigned(mode) > unsigned(kLinksMode))
         emit tabRequested(4);
-    else if (mode == 2)
+    else if (mode == kFrequentMode)
         emit tabRequested(2);
     StopRefresh();
     RebuildList();
 }
 
-void CTarvikView::EmptyList()
+// Keys, selection.
+
+QModelIndex CTarvikView::IndexOfKey(int key) const
 {
-    clearSelection();
-    Model().RemoveAllRows();
-    Model().DeleteColumns(10);
-    header()->setSortIndicatorShown(false);
+    const int row = m_model->RowOfKey(key);
+    if (row < 0)
+        return {};
+    const QModelIndex source = m_model->index(row, 0);
+    // A proxy (a filter bar) may sit between the records and the view.
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model()))
+        return proxy->mapFromSource(source);
+    return source;
 }
 
-void CTarvikView::RebuildList()
+std::vector<int> CTarvikView::SelectedKeys() const
 {
-    m_refreshRunning = false;
-    EmptyList();
-    if (!m_doc)
-        return;
-    m_doc->ClassifyPainKeep();
-    switch (m_mode) {
-    case 0: FillMembers(); break;
-    case 1: FillWars(); break;
-    case 3: FillLinks(); break;
-    default:
-        m_refreshRunning = true;
-        FillServers();
-        break;
-    }
-    WidenColumnsToContents();
+    std::vector<int> keys;
+    if (!selectionModel())
+        return keys;
+    for (const auto& index : selectionModel()->selectedRows())
+        keys.push_back(index.data(RecordListModel::KeyRole).toInt());
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
-void CTarvikView::RefreshAll()
+int CTarvikView::FirstSelectedKey() const
 {
-    EmptyList();
-    if (!m_doc)
-        return;
-    switch (m_mode) {
-    case 0: FillMembers(); return;
-    case 1: FillWars(); return;
-    case 3: FillLinks(); return;
-    default: break;
-    }
-    // Every server of the list keeps its row while the refresh rewrites
-    // them, so servers whose rows the refresh leaves alone do not vanish.
-    FillServers(false);
-    WidenColumnsToContents();
-    m_refreshRunning = true;
-    m_refreshMode = m_mode;
-    m_writtenKeys.clear();
-    m_refreshScope.clear();
-    for (int r = 0; r < Model().rowCount(); ++r)
-        m_refreshScope.push_back(Model().RowKey(r));
-    if (m_startRefresh)
-        m_startRefresh(false);
-    else
-        m_runner->Start();
+    const int row = FirstSelectedRow();
+    return row < 0 ? -1 : model()->index(row, 0).data(RecordListModel::KeyRole).toInt();
 }
 
-void CTarvikView::RefreshSelected()
+bool CTarvikView::SelectKey(int key)
 {
-    if (!m_doc || !IsServerMode(m_mode))
-        return;
-    m_refreshRunning = true;
-    m_refreshMode = m_mode;
-    m_writtenKeys.clear();
-    m_refreshScope.clear();
-    const std::vector<int> selected = CListViewEx::SelectedRows();
-    for (int r = 0; r < Model().rowCount(); ++r)
-        if (selected.empty() || std::binary_search(selected.begin(), selected.end(), r))
-            m_refreshScope.push_back(Model().RowKey(r));
-    if (m_startRefresh)
-        m_startRefresh(!selected.empty());
-    else
-        m_runner->Start();
+    const QModelIndex index = IndexOfKey(key);
+    if (!index.isValid())
+        return false;
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return true;
 }
 
-void CTarvikView::ShowUnwrittenAnswers()
+void CTarvikView::DeselectKey(int key)
 {
-    CQSlaveDoc* list = ModeList();
-    if (!list || m_mode != m_refreshMode)
-        return;
-    std::sort(m_writtenKeys.begin(), m_writtenKeys.end());
-    for (int key : m_refreshScope) {
-        if (std::binary_search(m_writtenKeys.begin(), m_writtenKeys.end(), key) || key >= list->GetServerCount())
-            continue;
-        const ClanServer server = list->GetServer(key);
-        if (StatusPicture(server) == 0 && Model().RowOfKey(key) >= 0)
-            WriteServerRow(key, server, 0);
-    }
-    m_refreshScope.clear();
-    m_writtenKeys.clear();
+    const QModelIndex index = IndexOfKey(key);
+    if (index.isValid())
+        selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
-void CTarvikView::StopRefresh()
+bool CTarvikView::SortByClick(int column)
 {
-    const bool wasRunning = m_refreshRunning.exchange(false);
-    if (!wasRunning || m_refreshScope.empty())
-        return;
-    QTimer::singleShot(0, this, [this] { AfterRefreshEnded(100); });
+    m_model->SortByClick(column);
+    return m_model->SortAscending();
 }
 
-// A refresh that ran to its end leaves its worker with exit code 0 a moment
-// after it ended the refresh; then the rows it left alone get their answers.
-void CTarvikView::AfterRefreshEnded(int triesLeft)
-{
-    if (m_runner->Running()) {
-        if (triesLeft > 0)
-            QTimer::singleShot(20, this, [this, triesLeft] { AfterRefreshEnded(triesLeft - 1); });
-        return;
-    }
-    if (m_runner->LastExitCode() == 0)
-        ShowUnwrittenAnswers();
-}
+// Filling.
 
-void CTarvikView::FillMembers()
+std::vector<RecordListModel::Entry> CTarvikView::MemberEntries() const
 {
-    AppendColumn("Quake NIC   ");
-    AppendColumn("Rank                              ");
-    AppendColumn("Spotted on following servers                 ");
+    std::vector<RecordListModel::Entry> entries;
     for (int i = 0; i < m_doc->GetMemberCount(); ++i) {
-        ClanMember member = m_doc->GetMember(i);
+        const ClanMember member = m_doc->GetMember(i);
         std::string spotted;
         const std::string nick = Trimmed(LowerCase(member.m_strName));
         if (m_doc->FindServersWithPlayer(nick) > 0) {
@@ -260,101 +203,231 @@ void CTarvikView::FillMembers()
             for (const auto& server : found)
                 spotted += "[ " + server.m_strAddress + " ] ";
         }
-        member.m_strSpare = spotted;
-        const int row = Model().InsertRow(i, member.m_strName, spotted.empty() ? 5 : 6, i);
-        Model().SetCellText(row, 1, member.m_strRank);
-        Model().SetCellText(row, 2, spotted);
+        const int picture = spotted.empty() ? 5 : 6;
+        entries.push_back({i, MemberRow{member.m_strName, member.m_strRank, std::move(spotted), picture}});
     }
+    return entries;
 }
 
-void CTarvikView::FillWars()
+std::vector<RecordListModel::Entry> CTarvikView::WarEntries() const
 {
-    AppendColumn("Num    ", Qt::AlignLeft, SortAs::Number);
-    AppendColumn("Enemy Clan");
-    AppendColumn("Enemy Frag", Qt::AlignLeft, SortAs::Number);
-    AppendColumn("Home Frag", Qt::AlignLeft, SortAs::Number);
-    AppendColumn("Result");
-    AppendColumn("Game Type");
-    AppendColumn("Level  ");
-    AppendColumn("Setting");
-    for (int i = 0; i < m_doc->GetWarCount(); ++i) {
-        const ClanWar war = m_doc->GetWar(i);
-        const int picture = war.m_nEnemyFrags < war.m_nHomeFrags ? 2 : war.m_nEnemyFrags == war.m_nHomeFrags ? 3 : 1;
-        const int row = Model().InsertRow(i, std::to_string(war.m_nNumber), picture, i);
-        Model().SetCellText(row, 1, war.m_strEnemy);
-        Model().SetCellText(row, 2, std::to_string(war.m_nEnemyFrags));
-        Model().SetCellText(row, 3, std::to_string(war.m_nHomeFrags));
-        Model().SetCellText(row, 4, war.ResultText());
-        Model().SetCellText(row, 5, war.m_strGameType);
-        Model().SetCellText(row, 6, war.m_strLevel);
-        Model().SetCellText(row, 7, war.m_strSetting);
-    }
+    std::vector<RecordListModel::Entry> entries;
+    for (int i = 0; i < m_doc->GetWarCount(); ++i)
+        entries.push_back({i, WarRow{m_doc->GetWar(i)}});
+    return entries;
 }
 
-void CTarvikView::FillLinks()
+std::vector<RecordListModel::Entry> CTarvikView::LinkEntries() const
 {
-    AppendColumn("Web Name                    ");
-    AppendColumn("HTTP Link                                                   ");
+    std::vector<RecordListModel::Entry> entries;
     for (int i = 0; i < m_doc->GetLinkCount(); ++i) {
         const ClanLink link = m_doc->GetLink(i);
-        const int row = Model().InsertRow(i, link.m_strName, 4, i);
-        Model().SetCellText(row, 1, link.m_strUrl);
+        entries.push_back({i, LinkRow{link.m_strName, link.m_strUrl}});
     }
+    return entries;
 }
 
-void CTarvikView::BuildServerColumns()
+std::vector<RecordListModel::Entry> CTarvikView::ServerEntries(const std::vector<ClanServer>& servers)
 {
-    if (Model().columnCount() > 0)
-        return;
-    AppendColumn("Server Name             ");
-    AppendColumn("Server Addr             ");
-    AppendColumn("Ping    ", Qt::AlignLeft, SortAs::Number);
-    AppendColumn("IP Addr                 ");
-    AppendColumn("Port      ", Qt::AlignLeft, SortAs::Number);
-    AppendColumn("Location  ");
-    AppendColumn("Map  ");
-    AppendColumn("Players", Qt::AlignLeft, SortAs::Number);
-}
-
-int CTarvikView::WriteServerRow(int key, const ClanServer& server, int picture)
-{
-    int row = Model().RowOfKey(key);
-    if (row >= 0 && !Model().CellText(row, COL_IP).empty()) {
-        Model().ReplaceCellText(row, COL_NAME, server.m_strName);
-        Model().ReplaceCellText(row, COL_ADDRESS, server.m_strAddress);
-        Model().ReplaceCellText(row, COL_PING, PingText(server.m_nPing));
-        Model().ReplaceCellText(row, COL_IP, server.m_strIP);
-        Model().ReplaceCellText(row, COL_PORT, server.m_strPort);
-        Model().ReplaceCellText(row, COL_LOCATION, server.m_strLocation);
-        Model().ReplaceCellText(row, COL_MAP, server.m_strMap);
-        Model().ReplaceCellText(row, COL_PLAYERS, server.m_strPlayers);
-    } else {
-        // Keep the rows in list order: a new row goes before the first row
-        // with a larger key.
-        int at = Model().rowCount();
-        if (row >= 0) {
-            Model().RemoveRow(row);
-            at = row;
+    if (m_keysMode != m_mode) {
+        m_serverKeys.clear();
+        m_keysMode = m_mode;
+    }
+    ++m_fillCount;
+    m_serverKeys.reserve(servers.size());
+    const std::vector<std::string> nicknames = MemberNicknames(*m_doc);
+    std::vector<RecordListModel::Entry> entries;
+    entries.reserve(servers.size());
+    std::string id;
+    for (const ClanServer& server : servers) {
+        EndpointText(server.m_strIP, server.m_strPort, id);
+        auto [it, added] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
+        if (added)
+            ++m_nextServerKey;
+        int key = it->second.key;
+        if (it->second.fill == m_fillCount) {
+            // The address is listed again: each further entry has a key of
+            // its own, by how many came before it.
+            id += '\n' + std::to_string(++it->second.repeats);
+            const auto [again, addedAgain] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
+            if (addedAgain)
+                ++m_nextServerKey;
+            key = again->second.key;
         } else {
-            for (int r = 0; r < Model().rowCount(); ++r)
-                if (Model().RowKey(r) > key) {
-                    at = r;
-                    break;
-                }
+            it->second.fill = m_fillCount;
+            it->second.repeats = 0;
         }
-        row = Model().InsertRow(at, server.m_strName, picture, key);
-        Model().SetCellText(row, COL_ADDRESS, server.m_strAddress);
-        Model().SetCellText(row, COL_PING, PingText(server.m_nPing));
-        Model().SetCellText(row, COL_IP, server.m_strIP);
-        Model().SetCellText(row, COL_PORT, server.m_strPort);
-        Model().SetCellText(row, COL_LOCATION, server.m_strLocation);
-        if (server.m_nPing < 9000) {
-            Model().SetCellText(row, COL_MAP, server.m_strMap);
-            Model().SetCellText(row, COL_PLAYERS, server.m_strPlayers);
-        }
+        entries.push_back({key, ServerRow::Of(server, ServerStatusPicture(nicknames, server))});
     }
-    Model().SetRowPicture(row, picture);
-    return row;
+    return entries;
+}
+
+void CTarvikView::Fill(bool report)
+{
+    clearSelection();
+    header()->setSortIndicatorShown(false);
+    if (!m_doc) {
+        m_model->Clear();
+        return;
+    }
+    const ListColumns columns = ColumnsOfMode(m_mode);
+    switch (columns) {
+    case ListColumns::Members: m_model->Reset(columns, MemberEntries()); break;
+    case ListColumns::Wars: m_model->Reset(columns, WarEntries()); break;
+    case ListColumns::Links: m_model->Reset(columns, LinkEntries()); break;
+    case ListColumns::Servers: {
+        const CQSlaveDoc* list = ModeList();
+        const std::vector<ClanServer> servers = list ? list->Servers() : std::vector<ClanServer>{};
+        m_model->Reset(columns, ServerEntries(servers));
+        // The bar shows the fill at its end for a moment, without holding up
+        // the window.
+        MainFrameLink* frame = report && list ? MainFrame() : nullptr;
+        if (frame) {
+            frame->SetStepCount(unsigned(servers.size()));
+            if (!servers.empty())
+                frame->ShowStatus("");
+            frame->SetProgressPos(int(servers.size()));
+            QTimer::singleShot(kFillPause, this, [] {
+                if (MainFrameLink* f = MainFrame())
+                    f->ClearStatus();
+            });
+        }
+        break;
+    }
+    case ListColumns::None: m_model->Clear(); break;
+    }
+    SizeColumnsToHeaders();
+}
+
+void CTarvikView::RebuildList()
+{
+    if (m_doc)
+        m_doc->ClassifyPainKeep();
+    Fill(true);
+    // Set once, after the fill: a refresh of this mode that is still
+    // running (a Delete rebuilds the list) never sees it cleared for a
+    // moment and stops.
+    m_refreshRunning = m_doc && IsServerMode(m_mode);
+    if (m_doc)
+        WidenColumnsToContents();
+}
+
+// Refreshing.
+
+void CTarvikView::RefreshAll()
+{
+    Fill(false);
+    if (!m_doc || !IsServerMode(m_mode))
+        return;
+    // Every server of the list keeps its row while the refresh rewrites
+    // them, so servers whose rows the refresh leaves alone do not vanish.
+    WidenColumnsToContents();
+    std::vector<int> keys;
+    keys.reserve(std::size_t(m_model->rowCount()));
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        keys.push_back(m_model->RowKey(r));
+    StartRefresh(false, std::move(keys));
+}
+
+void CTarvikView::RefreshSelected()
+{
+    if (!m_doc || !IsServerMode(m_mode))
+        return;
+    std::vector<int> keys = SelectedKeys();
+    const bool selection = !keys.empty();
+    if (!selection)
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            keys.push_back(m_model->RowKey(r));
+    StartRefresh(selection, std::move(keys));
+}
+
+// The rows are taken here, once: the workers never read the view.
+void CTarvikView::StartRefresh(bool selection, std::vector<int> keys)
+{
+    // Servers are keyed in list order, so ascending keys ask them in the
+    // order of the list.
+    std::sort(keys.begin(), keys.end());
+    m_refreshRunning = true;
+    m_refreshMode = m_mode;
+    ++m_refreshJob;
+    m_writtenKeys.clear();
+    m_refreshScope.clear();
+    m_refreshScope.reserve(keys.size());
+    for (int key : keys)
+        if (const auto* server = std::get_if<ServerRow>(m_model->RecordOfKey(key)))
+            m_refreshScope.push_back({key, server->ip, server->port});
+    if (m_startRefresh) {
+        m_startRefresh(selection);
+        return;
+    }
+    RefreshJob job;
+    job.id = m_refreshJob;
+    job.selection = selection;
+    job.rows = m_refreshScope;
+    job.mode = m_mode;
+    job.nicknames = MemberNicknames(*m_doc);
+    job.settings = RefreshSettings::Load();
+    m_runner->Start(std::move(job));
+}
+
+void CTarvikView::OnServerFinished(ServerUpdate u)
+{
+    // What lands after the mode changed, the toggle was cleared or a newer
+    // refresh began is dropped here, on the thread that changes them.
+    if (u.job != m_refreshJob || m_mode != m_refreshMode || !m_refreshRunning)
+        return;
+    if (MainFrameLink* frame = MainFrame()) {
+        if (!u.statuses.empty())
+            frame->ShowStatus(u.statuses.back());
+        if (u.progress >= 0)
+            frame->SetProgressPos(u.progress);
+    }
+    if (u.write) {
+        m_writtenKeys.insert(u.key);
+        m_model->QueueServerRow(u.key, std::move(u.row));
+    }
+    if (u.deselect)
+        DeselectKey(u.key);
+}
+
+void CTarvikView::OnJobEnded(int job, int exitCode)
+{
+    if (job != m_refreshJob)
+        return; // a job that a newer one replaced
+    m_model->FlushPending();
+    if (exitCode == 0)
+        ShowUnwrittenAnswers();
+    m_refreshScope.clear();
+    m_writtenKeys.clear();
+    emit refreshEnded();
+}
+
+void CTarvikView::ShowUnwrittenAnswers()
+{
+    CQSlaveDoc* list = ModeList();
+    if (!list || m_mode != m_refreshMode)
+        return;
+    const std::vector<ClanServer> servers = list->Servers();
+    std::unordered_map<std::string, std::size_t> byEndpoint;
+    byEndpoint.reserve(servers.size());
+    for (std::size_t i = 0; i < servers.size(); ++i)
+        byEndpoint.emplace(EndpointText(servers[i].m_strIP, servers[i].m_strPort), i);
+    for (const RefreshRow& row : m_refreshScope) {
+        if (m_writtenKeys.count(row.key) || m_model->RowOfKey(row.key) < 0)
+            continue;
+        const auto it = byEndpoint.find(EndpointText(row.ip, row.port));
+        if (it == byEndpoint.end())
+            continue;
+        const ClanServer& server = servers[it->second];
+        if (StatusPicture(server) == kPictureQuiet)
+            m_model->QueueServerRow(row.key, ServerRow::Of(server, kPictureQuiet));
+    }
+    m_model->FlushPending();
+}
+
+void CTarvikView::StopRefresh()
+{
+    m_refreshRunning = false;
 }
 
 int CTarvikView::StatusPicture(const ClanServer& server) const
@@ -362,38 +435,16 @@ int CTarvikView::StatusPicture(const ClanServer& server) const
     return m_doc ? ServerStatusPicture(*m_doc, server) : ServerStatusPicture(std::vector<std::string>{}, server);
 }
 
-void CTarvikView::FillServers(bool report)
-{
-    BuildServerColumns();
-    CQSlaveDoc* list = ModeList();
-    if (!list)
-        return;
-    const std::vector<ClanServer> servers = list->Servers();
-    MainFrameLink* frame = report ? MainFrame() : nullptr;
-    if (frame)
-        frame->SetStepCount(unsigned(servers.size()));
-    for (std::size_t i = 0; i < servers.size(); ++i) {
-        if (frame)
-            frame->ShowStatus("");
-        WriteServerRow(int(i), servers[i], StatusPicture(servers[i]));
-    }
-    if (frame) {
-        frame->SetProgressPos(int(servers.size()));
-        // The bar shows its end for a moment, without holding up the window.
-        QTimer::singleShot(kFillPause, this, [] {
-            if (MainFrameLink* f = MainFrame())
-                f->ClearStatus();
-        });
-    }
-}
+// Commands.
 
 bool CTarvikView::FirstSelectedServer(ClanServer& server) const
 {
-    const int row = FirstSelectedRow();
+    const auto* row = std::get_if<ServerRow>(m_model->RecordOfKey(FirstSelectedKey()));
     const CQSlaveDoc* list = ModeList();
-    if (row < 0 || !list)
+    if (!row || !list)
         return false;
-    const int at = list->FindServer(Model().CellText(row, COL_IP), Model().CellText(row, COL_PORT));
+    std::lock_guard lock(list->Lock());
+    const int at = list->FindServer(row->ip, row->port);
     if (at < 0)
         return false;
     server = list->GetServer(at);
@@ -417,26 +468,34 @@ void CTarvikView::DeleteSelected(int tab)
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
-    // Read every row first: the rows stay as they are until the rebuild.
-    for (int row : rows) {
+    // Take every record first: the rows stay as they are until the rebuild.
+    std::vector<ListRecord> records;
+    for (int row : rows)
+        if (const ListRecord* record = m_model->RecordOfKey(model()->index(row, 0).data(RecordListModel::KeyRole).toInt()))
+            records.push_back(*record);
+    for (const ListRecord& record : records) {
         m_doc->SetModifiedFlag();
-        switch (tab) {
-        case 0: m_doc->RemoveMember(Model().CellText(row, 0)); break;
-        case 1: m_doc->RemoveWar(std::atoi(Model().CellText(row, 0).c_str())); break;
-        case 3: m_doc->RemoveLink(Model().CellText(row, 1)); break;
-        default:
+        if (tab == 0) {
+            if (const auto* m = std::get_if<MemberRow>(&record))
+                m_doc->RemoveMember(m->name);
+        } else if (tab == 1) {
+            if (const auto* w = std::get_if<WarRow>(&record))
+                m_doc->RemoveWar(w->war.m_nNumber);
+        } else if (tab == 3) {
+            if (const auto* l = std::get_if<LinkRow>(&record))
+                m_doc->RemoveLink(l->url);
+        } else if (const auto* server = std::get_if<ServerRow>(&record)) {
             if (CQSlaveDoc* list = ModeList())
-                list->RemoveServer(Model().CellText(row, COL_IP), Model().CellText(row, COL_PORT));
-            break;
+                list->RemoveServer(server->ip, server->port);
         }
     }
     const int next = rows.front();
     RebuildList();
     // The row that took the place of the first deleted one is selected, so
     // Delete can be pressed again.
-    if (Model().rowCount() > 0) {
-        const int row = std::min(next, Model().rowCount() - 1);
-        setCurrentIndex(Model().index(row, 0));
+    if (model()->rowCount() > 0) {
+        const int row = std::min(next, model()->rowCount() - 1);
+        setCurrentIndex(model()->index(row, 0));
     }
 }
 
@@ -449,12 +508,9 @@ void CTarvikView::AddSelectedToFrequent()
 
 void CTarvikView::OpenSelectedLink()
 {
-    const int row = FirstSelectedRow();
-    if (row < 0)
-        return;
-    const std::string url = Model().CellText(row, 1);
-    if (!url.empty())
-        UI().OpenUrl(url);
+    const auto* link = std::get_if<LinkRow>(m_model->RecordOfKey(FirstSelectedKey()));
+    if (link && !link->url.empty())
+        UI().OpenUrl(link->url);
 }
 
 void CTarvikView::PrintList()
@@ -465,13 +521,16 @@ void CTarvikView::PrintList()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
-    for (int c = 0; c < Model().columnCount(); ++c)
-        html += QStringLiteral("<th align=\"left\">%1</th>").arg(Latin1(Model().HeaderText(c)).trimmed().toHtmlEscaped());
+    const QAbstractItemModel* shown = model();
+    for (int c = 0; c < shown->columnCount(); ++c)
+        html += QStringLiteral("<th align=\"left\">%1</th>")
+                    .arg(shown->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().toHtmlEscaped());
     html += QStringLiteral("</tr>");
-    for (int r = 0; r < Model().rowCount(); ++r) {
+    // The rows as the view shows them, each cell from its record.
+    for (int r = 0; r < shown->rowCount(); ++r) {
         html += QStringLiteral("<tr>");
-        for (int c = 0; c < Model().columnCount(); ++c)
-            html += QStringLiteral("<td>%1</td>").arg(Latin1(Model().CellText(r, c)).toHtmlEscaped());
+        for (int c = 0; c < shown->columnCount(); ++c)
+            html += QStringLiteral("<td>%1</td>").arg(shown->index(r, c).data(Qt::DisplayRole).toString().toHtmlEscaped());
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
@@ -533,13 +592,13 @@ QMenu* CTarvikView::BuildContextMenu(QWidget* parent)
     add("Refresh View", ID_REFRESH_ALL);
     menu->addSeparator();
     const int mode = m_mode;
-    if (unsigned(mode) > 3) {
+    if (unsigned(mode) > unsigned(kLinksMode)) {
         add("Add to Frequent Server List", ID_ADD_TO_FREQUENT);
         add("Del Selected", ID_EDIT_DEL);
         menu->addSeparator();
         add("Update Selected", ID_UPDATE_SELECTED);
         add("Launch Game", ID_LAUNCH);
-    } else if (mode == 2) {
+    } else if (mode == kFrequentMode) {
         add("Add Item", ID_EDIT_ADD);
         add("Del Selected", ID_EDIT_DEL);
         menu->addSeparator();
@@ -579,12 +638,12 @@ void CTarvikView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!indexAt(event->position().toPoint()).isValid())
         return;
     switch (m_mode) {
-    case 0:
+    case kMembersMode:
         emit propertyRequested(m_mode);
         RebuildList();
         break;
-    case 1: emit propertyRequested(m_mode); break;
-    case 3: OpenSelectedLink(); break;
+    case kWarsMode: emit propertyRequested(m_mode); break;
+    case kLinksMode: OpenSelectedLink(); break;
     default: emit commandRequested(ID_LAUNCH); break;
     }
 }

@@ -5,21 +5,31 @@
 // refresh; offers the row commands (properties, delete, add to the frequent
 // servers, update selected, launch, open a link, select all, print) and the
 // context menu. The players and rules panes follow its selected server.
+//
+// Rows are records with keys (RecordListModel): members, wars and links are
+// keyed by their place in the document, servers by their address (the same
+// address keeps its key while the mode stays, so a refresh's rows survive a
+// sort and a Delete). Every command finds its record by key.
 
 #include "data/clan_document.h"
 #include "data/document_observer.h"
 #include "ui/frame/command_ids.h"
+#include "refresh/refresh_workers.h"
 #include "ui/views/list_view_ex.h"
+#include "ui/views/record_list_model.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarvik {
-class TKquery;
 class QPing;
 class RefreshRunner;
 class RefreshTarget;
+struct ServerUpdate;
 }
 
 namespace tarvik::ui {
@@ -37,9 +47,11 @@ public:
     // The control pad's tab index, which Delete and Add dispatch on.
     void SetTabSource(std::function<int()> currentTab) { m_currentTab = std::move(currentTab); }
 
+    RecordListModel& Model() { return *m_model; }
+    const RecordListModel& Model() const { return *m_model; }
+
     int ViewMode() const { return m_mode.load(); }
     bool RefreshRunning() const { return m_refreshRunning.load(); }
-    TKquery& QueryEngine() { return *m_query; }
 
     // DocumentObserver: every update switches to the mode in its hint.
     void OnUpdate(DocumentObserver* sender, long hint, void* hintObject) override;
@@ -51,10 +63,13 @@ public:
     bool FirstSelectedServer(ClanServer& server) const;
     void UpdateDetailPanes() { emit detailPanesUpdate(); }
 
-    // The server-mode row write: rewrites the row with this key when it
-    // exists and has an address, otherwise inserts it (map and players only
-    // below 9000 ms). Returns the row.
-    int WriteServerRow(int key, const ClanServer& server, int picture);
+    // Keys of the selected rows, ascending; the first selected row's key
+    // (in view order), or -1.
+    std::vector<int> SelectedKeys() const;
+    int FirstSelectedKey() const;
+    // The view's index of the row with key (invalid when none has it).
+    QModelIndex IndexOfKey(int key) const;
+    bool SelectKey(int key);
 
     // Row commands routed from the frame.
     void DeleteSelected(int tab);
@@ -84,13 +99,18 @@ public:
     // Rows that the refresh just finished did not rewrite (their picture
     // was 0) show the stored answer.
     void ShowUnwrittenAnswers();
-    void AfterRefreshEnded(int triesLeft);
+    // A refresh worker's calls, on this thread: one finished server, and the
+    // end of a job (refreshEnded when it is the running one).
+    void OnServerFinished(ServerUpdate update);
+    void OnJobEnded(int job, int exitCode);
 
 signals:
     void tabRequested(int tab);          // set the pad's tab without notification
     void commandRequested(int id);        // a context-menu command for the frame
     void propertyRequested(int mode);     // the record dialog of the first selected row
     void detailPanesUpdate();
+    // A refresh ended (ran out, was stopped or failed), after its last row;
+    // once per refresh.
     void refreshEnded();
 
 protected:
@@ -102,28 +122,46 @@ protected:
 signals:
     void activated(CommandPane* pane);
 
+protected:
+    bool SortByClick(int column) override;
+
 private:
-    void EmptyList();
-    void FillMembers();
-    void FillWars();
-    void FillLinks();
-    void FillServers(bool report = true);
-    void BuildServerColumns();
+    // Fills every row of the mode in one reset (report: the bar shows the
+    // fill).
+    void Fill(bool report);
+    std::vector<RecordListModel::Entry> MemberEntries() const;
+    std::vector<RecordListModel::Entry> WarEntries() const;
+    std::vector<RecordListModel::Entry> LinkEntries() const;
+    std::vector<RecordListModel::Entry> ServerEntries(const std::vector<ClanServer>& servers);
+    void StartRefresh(bool selection, std::vector<int> keys);
+    void DeselectKey(int key);
     void OnSelectionChanged();
     CQSlaveDoc* ModeList() const;
 
     CTarvikDoc* m_doc = nullptr;
+    RecordListModel* m_model;
     std::atomic<int> m_mode{0};
     std::atomic<bool> m_refreshRunning{false};
-    std::unique_ptr<TKquery> m_query;
     std::unique_ptr<QPing> m_ping;
     std::function<int()> m_currentTab;
     std::function<void(bool)> m_startRefresh;
     std::unique_ptr<RefreshTarget> m_target;
     std::unique_ptr<RefreshRunner> m_runner;
-    std::vector<int> m_refreshScope;  // keys the running refresh covers
-    std::vector<int> m_writtenKeys;   // keys it rewrote
+    // Server keys by address for m_keysMode; an address listed n more
+    // times in one fill has n more keys ("address\nn").
+    struct ServerKey {
+        int key;
+        int fill;    // the last fill that gave it out
+        int repeats; // further entries with the address in that fill
+    };
+    std::unordered_map<std::string, ServerKey> m_serverKeys;
+    int m_nextServerKey = 0;
+    int m_fillCount = 0;
+    int m_keysMode = -1;
+    std::vector<RefreshRow> m_refreshScope;   // rows the running refresh covers
+    std::unordered_set<int> m_writtenKeys;    // keys it rewrote
     int m_refreshMode = -1;
+    int m_refreshJob = 0;                     // id of the running refresh
 
     friend class ViewRefreshTarget;
 };
