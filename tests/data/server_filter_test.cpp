@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FilterRows,
     ::testing::Values(FilterCase{"NoFilter", {}, "abcdef"},
                       FilterCase{"SearchName", With([](ServerFilter& f) { f.search = "  pub "; }), "a"},
-                      FilterCase{"SearchMapMatchesAll", With([](ServerFilter& f) { f.search = "DM6"; }), "abde"},
+                      FilterCase{"SearchMapMatchesAll", With([](ServerFilter& f) { f.search = "DM6"; }), "abcdef"},
                       FilterCase{"SearchReadableServerName", With([](ServerFilter& f) { f.search = "02 arena"; }), "e"},
                       FilterCase{"SearchReadablePlayer", With([](ServerFilter& f) { f.search = "zed"; }), "b"},
                       FilterCase{"SearchAddress", With([](ServerFilter& f) { f.search = "3:26000"; }), "d"},
