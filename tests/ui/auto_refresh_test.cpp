@@ -5,6 +5,7 @@
 #include "ui/app/auto_refresh.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -39,19 +40,18 @@ TEST(AutoRefresh, WaitsForBusyJobsAndOpenDialogs)
     AutoRefreshSettings{true, 30}.Store();
     bool busy = true;
     int starts = 0;
-    AutoRefresh timer({[&] { return busy; }, [&] { ++starts; }});
+    bool dialog = false;
+    AutoRefresh timer({[&] { return busy; }, [&] { ++starts; }, [&] { return dialog; }});
     timer.SetIntervalForTesting(30);
     timer.Reload();
     QTest::qWait(150);
     EXPECT_EQ(starts, 0) << "never while another job runs";
 
     busy = false;
-    {
-        QDialog dialog;
-        QTimer::singleShot(150, &dialog, &QDialog::accept);
-        dialog.exec(); // the timer fires while the dialog is open
-        EXPECT_EQ(starts, 0) << "never while a dialog is open";
-    }
+    dialog = true;
+    QTest::qWait(150);
+    EXPECT_EQ(starts, 0) << "never while a dialog is open";
+    dialog = false;
     QTRY_COMPARE_WITH_TIMEOUT(starts, 1, 2000);
 
     // Counted from the end of the refresh.
@@ -63,6 +63,23 @@ TEST(AutoRefresh, WaitsForBusyJobsAndOpenDialogs)
     QTest::qWait(100);
     EXPECT_EQ(starts, 1);
     QTRY_COMPARE_WITH_TIMEOUT(starts, 2, 2000);
+}
+
+TEST(AutoRefresh, AnOpenModalDialogCountsAsOpenByDefault)
+{
+    test::TempSettings settings;
+    AutoRefreshSettings{true, 30}.Store();
+    int starts = 0;
+    AutoRefresh timer({[] { return false; }, [&] { ++starts; }});
+    timer.SetIntervalForTesting(20);
+    timer.Reload();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvik"), QStringLiteral("open"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QTest::qWait(150);
+    EXPECT_EQ(starts, 0);
+    box.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(starts, 1, 2000);
 }
 
 } // namespace

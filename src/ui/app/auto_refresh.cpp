@@ -9,6 +9,8 @@ namespace tarvik::ui {
 
 AutoRefresh::AutoRefresh(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks))
 {
+    if (!m_hooks.dialogOpen)
+        m_hooks.dialogOpen = [] { return QApplication::activeModalWidget() != nullptr; };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &AutoRefresh::Fire);
     Reload();
@@ -40,8 +42,7 @@ void AutoRefresh::Fire()
         return;
     // A dialog may be editing what the refresh would show; a running job
     // owns the network. Either way, look again a little later.
-    const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
-    if (dialogOpen || (m_hooks.busy && m_hooks.busy())) {
+    if (m_hooks.dialogOpen() || (m_hooks.busy && m_hooks.busy())) {
         m_timer.start(std::min(kRetryMs, IntervalMs()));
         return;
     }

@@ -19,6 +19,8 @@ public:
     struct Hooks {
         std::function<bool()> busy;  // a refresh, download or watch is running
         std::function<void()> start; // starts a refresh of the shown list
+        // A dialog is open (by default: an application-modal one is shown).
+        std::function<bool()> dialogOpen;
     };
     // How soon a refresh that had to wait is tried again.
     static constexpr int kRetryMs = 5000;

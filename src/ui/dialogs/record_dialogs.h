@@ -12,6 +12,10 @@
 // widget; they tell the caller what to do with its list afterwards.
 
 #include "data/clan_document.h"
+#include "ui/dialogs/link_dialog.h"
+#include "ui/dialogs/member_dialog.h"
+#include "ui/dialogs/server_dialog.h"
+#include "ui/dialogs/war_dialog.h"
 #include "ui/views/list_columns.h"
 
 #include <QDialog>
@@ -21,116 +25,8 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace tarvik::ui {
-
-// A record page: fields filled from a record, validated on OK.
-class RecordPage : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    // Checks the fields; on a bad entry tells the user, puts the focus on the
-    // field and returns false (the sheet stays open).
-    virtual bool Validate() { return true; }
-};
-
-class QPropClanMember : public RecordPage {
-    Q_OBJECT
-public:
-    explicit QPropClanMember(const ClanMember& member, QWidget* parent = nullptr);
-    // member with every field of the page written into it.
-    ClanMember Result(ClanMember member) const;
-
-private:
-    QLineEdit *m_name, *m_realName, *m_email, *m_rank, *m_webUrl, *m_comment;
-    QComboBox* m_connection;
-};
-
-class QPropClanWar : public RecordPage {
-    Q_OBJECT
-public:
-    // clanName is shown in "Clan" and never written back.
-    QPropClanWar(const ClanWar& war, const std::string& clanName, QWidget* parent = nullptr);
-    bool Validate() override;
-    // Call after Validate succeeded. The game type comes back in capitals.
-    ClanWar Result(ClanWar war) const;
-
-private:
-    QLineEdit *m_clan, *m_homeFrags, *m_enemy, *m_enemyFrags, *m_level, *m_setting, *m_comment;
-    QComboBox* m_gameType;
-};
-
-class QPropClanServer : public RecordPage {
-    Q_OBJECT
-public:
-    explicit QPropClanServer(const ClanServer& server, QWidget* parent = nullptr);
-    // Name, address, port and IP written into server.
-    ClanServer Result(ClanServer server) const;
-    // The two lookup buttons. Each runs its lookup on a worker thread; the
-    // page stays usable and the other field is filled when the answer comes
-    // ("0.0.0.0" when the lookup fails). A field that is empty or "0.0.0.0"
-    // gets its message instead.
-    void GetIpByAddress();
-    void GetAddressByIp();
-    // True while a lookup runs (the two buttons are disabled meanwhile).
-    bool LookupRunning() const { return m_lookups > 0; }
-
-signals:
-    void LookupFinished();
-
-private:
-    void StartLookup(bool forward, const std::string& text);
-
-    QLineEdit *m_name, *m_address, *m_ip;
-    QComboBox* m_port;
-    QPushButton *m_getAddress, *m_getIp;
-    int m_lookups = 0;
-};
-
-class QPropClanLink : public RecordPage {
-    Q_OBJECT
-public:
-    explicit QPropClanLink(const ClanLink& link, QWidget* parent = nullptr);
-    ClanLink Result(ClanLink link) const;
-    // "Launch Web": opens the address now in the "Link" field.
-    void LaunchWeb();
-
-private:
-    QLineEdit *m_name, *m_url;
-};
-
-// A modal one-page sheet: the page under its caption, OK and Cancel. OK
-// first validates the page.
-class RecordSheet : public QDialog {
-    Q_OBJECT
-public:
-    RecordSheet(const QString& title, RecordPage* page, const QString& pageCaption, QWidget* parent = nullptr);
-    RecordPage* Page() const { return m_page; }
-    QTabWidget* Tabs() const { return m_tabs; }
-
-public slots:
-    void accept() override;
-
-private:
-    RecordPage* m_page;
-    QTabWidget* m_tabs;
-};
-
-// Sheet titles.
-inline constexpr const char* kMemberSheetTitle = "Clan Member Record";
-inline constexpr const char* kWarSheetTitle = "Clan War Record";
-inline constexpr const char* kServerSheetTitle = "Server Property";
-inline constexpr const char* kLinkSheetTitle = "Clan Link Bookmark";
-
-// Each shows its sheet modally; true (and the record edited) on OK.
-bool EditMember(ClanMember& member, QWidget* parent);
-bool EditWar(ClanWar& war, const std::string& clanName, QWidget* parent);
-bool EditServer(ClanServer& server, QWidget* parent);
-bool EditLink(ClanLink& link, QWidget* parent);
 
 // What the window does after Add.
 struct AddOutcome {
