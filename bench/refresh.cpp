@@ -17,7 +17,7 @@
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "platform/main_frame_link.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "refresh/refresh_target.h"
 #include "refresh/refresh_workers.h"
 #include "simulator.h"
@@ -81,20 +81,20 @@ struct CountingFrame : MainFrameLink {
     void SetStepCount(unsigned) override { ++g_windowCalls; }
     void SetProgressPos(int) override { ++g_windowCalls; }
     void EndRefresh() override { ++g_windowCalls; }
-    CTarvikDoc* ActiveDocument() override { return nullptr; }
+    ClanDocument* ActiveDocument() override { return nullptr; }
 };
 
 // A list view without a display: counts the rows it is given.
 class HeadlessTarget : public RefreshTarget {
 public:
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::atomic<int> answered{0};
     std::atomic<int> timeouts{0};
 
     bool MainWindowExists() const override { return true; }
     bool RefreshRunning() const override { return true; }
     int ViewMode() const override { return IDS_QUAKE_SERVERS; }
-    CTarvikDoc* Document() override { return &doc; }
+    ClanDocument* Document() override { return &doc; }
     void ServerFinished(ServerUpdate u) override
     {
         ++g_windowCalls;
@@ -127,7 +127,7 @@ Servers& SharedServers()
 void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int count)
 {
     Servers& servers = SharedServers();
-    TKquery engine;
+    QueryEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<HeadlessTarget>();

@@ -9,7 +9,7 @@
 
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/views/main_list_view.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -24,7 +24,7 @@ namespace {
 using namespace tarvik;
 using Clock = std::chrono::steady_clock;
 
-void FillList(CTarvikDoc& doc, int count)
+void FillList(ClanDocument& doc, int count)
 {
     auto& list = doc.GetCategoryList(IDS_QUAKE_EUROPE);
     list.RemoveAllServers();
@@ -48,9 +48,9 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 void Fill(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    CTarvikDoc doc;
+    ClanDocument doc;
     FillList(doc, count);
-    ui::CTarvikView view;
+    ui::MainListView view;
     view.resize(1000, 600);
     view.show();
     view.SetDocument(&doc);
@@ -75,9 +75,9 @@ void Fill(benchmark::State& state)
 void Sort(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    CTarvikDoc doc;
+    ClanDocument doc;
     FillList(doc, count);
-    ui::CTarvikView view;
+    ui::MainListView view;
     view.resize(1000, 600);
     view.show();
     view.SetDocument(&doc);

@@ -27,7 +27,7 @@ ClanServer MakeServer(int i)
 }
 
 // 100,000 servers spread over the lists of the file as a fetch leaves them.
-void Fill(CTarvikDoc& doc, int count)
+void Fill(ClanDocument& doc, int count)
 {
     const int ids[] = {IDS_QUAKE_SERVERS, IDS_QWORLD_SERVERS, IDS_HEXEN2_SERVERS, IDS_QW_DEATHMATCH, IDS_QUAKE_EUROPE};
     for (int i = 0; i < count; ++i)
@@ -43,7 +43,7 @@ struct TempStore {
 void BM_SaveServerListFile(benchmark::State& state)
 {
     TempStore store;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = store.dir.path().toStdString();
     Fill(doc, int(state.range(0)));
     for (auto _ : state)
@@ -56,12 +56,12 @@ void BM_LoadServerListFile(benchmark::State& state)
 {
     TempStore store;
     {
-        CTarvikDoc writer;
+        ClanDocument writer;
         writer.m_strQuakeDir = store.dir.path().toStdString();
         Fill(writer, int(state.range(0)));
         writer.SaveServerListFile();
     }
-    CTarvikDoc doc;
+    ClanDocument doc;
     for (auto _ : state)
         doc.LoadServerListFile();
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -76,7 +76,7 @@ void BM_RemoveDuplicateServers(benchmark::State& state)
         servers.push_back(MakeServer(i % 10 == 9 ? i / 2 : i)); // every tenth repeats an earlier one
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = std::make_unique<CQSlaveDoc>();
+        auto list = std::make_unique<ServerList>();
         for (const auto& s : servers)
             list->AddServer(s);
         state.ResumeTiming();
@@ -92,7 +92,7 @@ BENCHMARK(BM_RemoveDuplicateServers)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 void BM_FindServersNamed(benchmark::State& state)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     Fill(doc, int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.FindServersNamed("number 1"));

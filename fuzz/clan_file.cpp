@@ -20,7 +20,7 @@ using namespace tarvik;
 
 namespace {
 
-std::string Saved(CTarvikDoc& doc)
+std::string Saved(ClanDocument& doc)
 {
     Archive out;
     doc.Serialize(out);
@@ -32,7 +32,7 @@ std::string Saved(CTarvikDoc& doc)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    CTarvikDoc doc;
+    ClanDocument doc;
     const std::string before = Saved(doc);
     Archive in(bytes);
     try {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The game script written from the file's own player and game settings.
     GameConfigText(doc.m_selectedServer, doc);
 
-    CTarvikDoc again;
+    ClanDocument again;
     Archive back(saved);
     again.Serialize(back); // must not throw
     FUZZ_CHECK(back.AtEnd());

@@ -6,8 +6,8 @@
 // four raw HTTP responses separated by a line "~~~" ("\n~~~\n"), served one
 // per connection, each connection closed after its response.
 
-#include "net/cyber_server_list.h"
-#include "net/retrieve_html.h"
+#include "net/web_server_list.h"
+#include "net/http_retriever.h"
 #include "platform/user_interface.h"
 
 #include "fuzz_check.h"
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.asked = 0;
     SetUserInterface(&ui);
 
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_nConnectTimeoutSec = 2;
     r.m_nStallTimeoutSec = 1;
     r.m_nTotalTimeoutSec = 4;
@@ -156,12 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(r.m_strPage.size() <= r.m_nMaxPage);
     FUZZ_CHECK(ui.asked <= 1);
 
-    QCyberServerList list;
+    WebServerList list;
     list.m_strPage = r.m_strPage;
     list.ParseTableRows();
     list.SplitIntoLines();
-    QCyberServerList::NameValues(list.m_strPage);
-    QCyberServerList::AddressValues(list.m_strPage);
+    WebServerList::NameValues(list.m_strPage);
+    WebServerList::AddressValues(list.m_strPage);
     SetUserInterface(nullptr);
     return 0;
 }

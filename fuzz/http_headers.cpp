@@ -3,7 +3,7 @@
 // and the realm asked for. The input is the header bytes as libcurl hands
 // them over, one line at a time.
 
-#include "net/retrieve_html.h"
+#include "net/http_retriever.h"
 
 #include "fuzz_check.h"
 

@@ -1,8 +1,8 @@
 // Replies of the SMTP server (the reply code the mailer acts on) and of the
 // finger server (the news text shown to the user).
 
-#include "net/cyber_finger.h"
-#include "net/cyber_smtp.h"
+#include "net/finger_client.h"
+#include "net/smtp_client.h"
 
 #include "fuzz_check.h"
 
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (last != std::string::npos)
         FUZZ_CHECK(last < reply.size() && (last == 0 || reply[last - 1] == '\n'));
 
-    if (size <= QCyberFinger::kMaxReply) {
-        QCyberFinger finger;
+    if (size <= FingerClient::kMaxReply) {
+        FingerClient finger;
         finger.m_strReply = reply;
         const std::string plan = finger.PlanText();
         FUZZ_CHECK(plan.size() <= reply.size());

@@ -2,10 +2,10 @@
 // as one datagram of the engine's receive buffer. No reader looks past the
 // datagram, and nothing read is longer than the datagram could carry.
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 #include "query/quake_protocol.h"
 #include "query/result_format.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include "fuzz_check.h"
 
@@ -18,7 +18,7 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > std::size_t(TKquery::kReceiveBuffer))
+    if (size > std::size_t(QueryEngine::kReceiveBuffer))
         return -1; // the engine never reads more
     // An exact-size copy, so that a read past the datagram is caught.
     auto copy = std::make_unique<unsigned char[]>(size ? size : 1);

@@ -2,10 +2,10 @@
 // engine's receive buffer (which holds a zero byte after the datagram). A
 // reply never yields more rules or players than its bytes could hold.
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 #include "query/quakeworld_protocol.h"
 #include "query/result_format.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include "fuzz_check.h"
 
@@ -18,7 +18,7 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > std::size_t(TKquery::kReceiveBuffer))
+    if (size > std::size_t(QueryEngine::kReceiveBuffer))
         return -1; // the engine never reads more
     auto copy = std::make_unique<unsigned char[]>(size + 1);
     if (size)

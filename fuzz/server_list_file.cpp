@@ -16,7 +16,7 @@ using namespace tarvik;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    CTarvikDoc doc;
+    ClanDocument doc;
     const std::string empty = doc.StoreServerLists();
     std::string reason;
     if (!doc.LoadServerLists(bytes, kServerListFileLists, reason)) {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string stored = doc.StoreServerLists();
 
-    CTarvikDoc again;
+    ClanDocument again;
     std::string why;
     FUZZ_CHECK(again.LoadServerLists(stored, kServerListFileLists, why));
     FUZZ_CHECK(again.StoreServerLists() == stored);

@@ -5,7 +5,7 @@
 // more entries than the page has bytes.
 
 #include "data/clan_server.h"
-#include "net/cyber_server_list.h"
+#include "net/web_server_list.h"
 #include "query/address_lookup.h"
 
 #include "fuzz_check.h"
@@ -18,7 +18,7 @@ using namespace tarvik;
 
 namespace {
 
-void CheckEntries(const QCyberServerList& list, std::size_t pageSize, std::size_t extraPerEntry)
+void CheckEntries(const WebServerList& list, std::size_t pageSize, std::size_t extraPerEntry)
 {
     FUZZ_CHECK(list.m_entries.size() <= pageSize + 1);
     for (const auto& entry : list.m_entries)
@@ -29,7 +29,7 @@ void CheckEntries(const QCyberServerList& list, std::size_t pageSize, std::size_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QCyberServerList list;
+    WebServerList list;
     list.m_strPage.assign(reinterpret_cast<const char*>(data), size);
 
     list.ParseTableRows();
@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckEntries(list, size, 0);
     for (const auto& line : list.m_entries) {
         ClanServer server;
-        QCyberServerList::ParseListLine(line, server);
+        WebServerList::ParseListLine(line, server);
         FUZZ_CHECK(server.m_strIP.size() <= line.size() && server.m_strLocation.size() <= line.size());
     }
 
-    list.m_entries = QCyberServerList::NameValues(list.m_strPage);
+    list.m_entries = WebServerList::NameValues(list.m_strPage);
     CheckEntries(list, size, 0);
-    list.m_entries = QCyberServerList::AddressValues(list.m_strPage);
+    list.m_entries = WebServerList::AddressValues(list.m_strPage);
     CheckEntries(list, size, 6); // each gets ":26900"
     for (const auto& entry : list.m_entries) {
         std::string host = entry;

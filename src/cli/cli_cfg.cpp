@@ -18,7 +18,7 @@ int Cfg(const Args& args)
     if (colon == std::string::npos || colon == 0 || colon + 1 == endpoint.size())
         return UsageError("cfg", "expected HOST:PORT, got " + endpoint);
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::string reason;
     if (!LoadClanFile(args[0], doc, reason))
         return Failure(reason);

@@ -25,7 +25,7 @@ int ClanShow(const Args& args)
     }
     if (file.empty())
         return UsageError("clan show", "no clan file given");
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::string reason;
     if (!LoadClanFile(file, doc, reason))
         return Failure(reason);
@@ -43,7 +43,7 @@ int ClanFromJsonCommand(const Args& args)
         return Failure(reason);
     if (!json.isObject())
         return Failure(args[0] + ": not a JSON object");
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanFromJson(json.object(), doc);
     Archive ar;
     doc.Serialize(ar);

@@ -21,7 +21,7 @@ const char* const kUsage =
 
 // The file's lists, all 25 (the spare and "PainKeep Mod" lists too, so that
 // writing back loses nothing), go into the document's category lists.
-bool ReadServerFile(const std::string& path, CTarvikDoc& doc, std::string& reason)
+bool ReadServerFile(const std::string& path, ClanDocument& doc, std::string& reason)
 {
     if (!QFileInfo::exists(QString::fromLocal8Bit(path.c_str())))
         return true;
@@ -84,7 +84,7 @@ int Fetch(const Args& args)
     if (servers.empty())
         return UsageError("fetch", "--servers FILE.dat is required");
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::string reason;
     if (!ReadServerFile(servers, doc, reason))
         return Failure(reason);

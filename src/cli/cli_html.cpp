@@ -14,7 +14,7 @@ int Html(const Args& args)
     const std::string& page = args[0];
     if (page != "members" && page != "wars" && page != "links")
         return UsageError("html", "unknown page " + page + " (members, wars or links)");
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::string reason;
     if (!LoadClanFile(args[1], doc, reason))
         return Failure(reason);

@@ -1,7 +1,7 @@
 // tarvik-cli mail --host HOST[:PORT] --from ADDR [--to ADDR]... --subject TEXT < BODY
 
 #include "cli/cli_command.h"
-#include "net/cyber_smtp.h"
+#include "net/smtp_client.h"
 
 #include <cstdio>
 
@@ -51,7 +51,7 @@ int Mail(const Args& args)
         body.append(buffer, n);
     }
 
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     return smtp.SendMail(host, subject, from, body, to) == 1 ? 0 : 1;
 }
 

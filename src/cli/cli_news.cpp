@@ -1,7 +1,7 @@
 // tarvik-cli news --host HOST[:PORT] --account NAME
 
 #include "cli/cli_command.h"
-#include "net/cyber_finger.h"
+#include "net/finger_client.h"
 
 #include <cstdio>
 

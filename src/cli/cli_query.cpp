@@ -3,10 +3,10 @@
 #include "cli/cli_command.h"
 #include "cli/record_json.h"
 #include "query/country_lookup.h"
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,7 +178,7 @@ int RunQuery(const Args& args)
     if (WantsHelp(args))
         return PrintUsage("query");
     std::string kind = "auto";
-    int maxOpen = TKquery::kOpenLimit;
+    int maxOpen = QueryEngine::kOpenLimit;
     bool json = false;
     bool verbose = false;
     std::string countryDb;
@@ -254,7 +254,7 @@ int RunQuery(const Args& args)
         }
         std::fflush(stdout);
     };
-    TKquery engine;
+    QueryEngine engine;
     if (engine.QueryServers(tasks, maxOpen, onFinished) != 0)
         return Failure("the readiness wait failed");
 

@@ -23,7 +23,7 @@ int ServersShow(const Args& args)
     try {
         Archive ar(std::move(bytes));
         for (const auto& entry : ServerListFileOrder()) {
-            CQSlaveDoc list;
+            ServerList list;
             list.Serialize(ar);
             QJsonArray servers;
             for (const auto& s : list.Servers())
@@ -57,7 +57,7 @@ int ServersFromJson(const Args& args)
         return Failure(args[0] + ": more than 25 lists");
     Archive ar;
     for (int i = 0; i < kServerListFileLists; ++i) {
-        CQSlaveDoc list;
+        ServerList list;
         if (i < lists.size())
             for (const auto& v : lists[i].toObject().value("servers").toArray())
                 list.AddServer(ServerFromJson(v.toObject()));

@@ -180,19 +180,19 @@ namespace {
 
 struct TextField {
     const char* key;
-    std::string CTarvikDoc::*field;
+    std::string ClanDocument::*field;
 };
 const TextField kDocTexts[] = {
-    {"lastPath", &CTarvikDoc::m_strLastPath},       {"smtpHost", &CTarvikDoc::m_strSmtpHost},
-    {"email", &CTarvikDoc::m_strEmail},             {"clanName", &CTarvikDoc::m_strClanName},
-    {"clanWeb", &CTarvikDoc::m_strClanWeb},         {"quakeCommand", &CTarvikDoc::m_strQuakeCommand},
-    {"quakeDir", &CTarvikDoc::m_strQuakeDir},       {"qwCommand", &CTarvikDoc::m_strQWCommand},
-    {"hexenCommand", &CTarvikDoc::m_strHexenCommand}, {"hexenDir", &CTarvikDoc::m_strHexenDir},
+    {"lastPath", &ClanDocument::m_strLastPath},       {"smtpHost", &ClanDocument::m_strSmtpHost},
+    {"email", &ClanDocument::m_strEmail},             {"clanName", &ClanDocument::m_strClanName},
+    {"clanWeb", &ClanDocument::m_strClanWeb},         {"quakeCommand", &ClanDocument::m_strQuakeCommand},
+    {"quakeDir", &ClanDocument::m_strQuakeDir},       {"qwCommand", &ClanDocument::m_strQWCommand},
+    {"hexenCommand", &ClanDocument::m_strHexenCommand}, {"hexenDir", &ClanDocument::m_strHexenDir},
 };
 
 } // namespace
 
-QJsonObject ClanToJson(CTarvikDoc& doc, bool reveal)
+QJsonObject ClanToJson(ClanDocument& doc, bool reveal)
 {
     QJsonObject o;
     QJsonArray members, wars, servers, links;
@@ -216,7 +216,7 @@ QJsonObject ClanToJson(CTarvikDoc& doc, bool reveal)
     return o;
 }
 
-void ClanFromJson(const QJsonObject& o, CTarvikDoc& doc)
+void ClanFromJson(const QJsonObject& o, ClanDocument& doc)
 {
     for (const auto& v : o.value("members").toArray())
         doc.AddMember(MemberFromJson(v.toObject()));
@@ -258,7 +258,7 @@ void PrintJson(const QJsonDocument& doc)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
 }
 
-bool LoadClanFile(const std::string& path, CTarvikDoc& doc, std::string& reason)
+bool LoadClanFile(const std::string& path, ClanDocument& doc, std::string& reason)
 {
     std::string bytes;
     if (!Archive::ReadFile(path, bytes)) {

@@ -31,8 +31,8 @@ GameOption GameOptionFromJson(const QJsonObject& o);
 
 // The clan document: members, wars, frequentServers, links, the texts,
 // gameOption, player, selectedServer.
-QJsonObject ClanToJson(CTarvikDoc& doc, bool reveal);
-void ClanFromJson(const QJsonObject& o, CTarvikDoc& doc);
+QJsonObject ClanToJson(ClanDocument& doc, bool reveal);
+void ClanFromJson(const QJsonObject& o, ClanDocument& doc);
 
 // Reads a JSON file; false with a reason on failure.
 bool ReadJsonFile(const std::string& path, QJsonDocument& out, std::string& reason);
@@ -41,6 +41,6 @@ void PrintJson(const QJsonDocument& doc);
 
 // Loads a clan file into doc without touching the settings store or the
 // server-list file; false with a reason when missing or damaged.
-bool LoadClanFile(const std::string& path, CTarvikDoc& doc, std::string& reason);
+bool LoadClanFile(const std::string& path, ClanDocument& doc, std::string& reason);
 
 } // namespace tarvik::cli

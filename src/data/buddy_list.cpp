@@ -55,7 +55,7 @@ BuddyList BuddyList::Load() { return FromText(SettingsStore::GetString(kSection,
 
 bool BuddyList::Save() const { return SettingsStore::WriteString(kSection, kEntry, ToText()); }
 
-void BuddyList::AddMembers(const CTarvikDoc& doc)
+void BuddyList::AddMembers(const ClanDocument& doc)
 {
     for (int i = 0; i < doc.GetMemberCount(); ++i) {
         const std::string nick = Trimmed(LowerCase(doc.GetMember(i).m_strName));

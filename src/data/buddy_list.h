@@ -10,7 +10,7 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 class ClanServer;
 
 class BuddyList {
@@ -30,7 +30,7 @@ public:
     bool Empty() const { return m_patterns.empty() && m_members.empty(); }
 
     // Adds the clan's member nicknames (matched by containment).
-    void AddMembers(const CTarvikDoc& doc);
+    void AddMembers(const ClanDocument& doc);
 
     // The pattern or member that name (already readable) matches, or empty.
     std::string Match(const std::string& readableName) const;

@@ -26,18 +26,18 @@ void SwapAt(std::vector<T>& v, int a, int b)
 
 } // namespace
 
-CTarvikDoc::CTarvikDoc() = default;
+ClanDocument::ClanDocument() = default;
 
-CTarvikDoc::~CTarvikDoc() = default;
+ClanDocument::~ClanDocument() = default;
 
-CQSlaveDoc& CTarvikDoc::GetCategoryList(int id)
+ServerList& ClanDocument::GetCategoryList(int id)
 {
     return m_lists[std::size_t(CategoryPlace(id))];
 }
 
 // Members
 
-void CTarvikDoc::SetMember(int index, const ClanMember& member)
+void ClanDocument::SetMember(int index, const ClanMember& member)
 {
     if (index >= 0 && std::size_t(index) < m_members.size())
         m_members[std::size_t(index)] = member;
@@ -54,14 +54,14 @@ void CTarvikDoc::SetMember(int index, const ClanMember& member)
         m_links[std::size_t(found)] = link;
 }
 
-void CTarvikDoc::RemoveMember(const std::string& name)
+void ClanDocument::RemoveMember(const std::string& name)
 {
     const int i = FindMember(name);
     if (i >= 0)
         m_members.erase(m_members.begin() + i);
 }
 
-int CTarvikDoc::FindMember(const std::string& name) const
+int ClanDocument::FindMember(const std::string& name) const
 {
     for (std::size_t i = 0; i < m_members.size(); ++i)
         if (EqualNoCase(m_members[i].m_strName, name))
@@ -69,18 +69,18 @@ int CTarvikDoc::FindMember(const std::string& name) const
     return -1;
 }
 
-void CTarvikDoc::SwapMembers(int a, int b) { SwapAt(m_members, a, b); }
+void ClanDocument::SwapMembers(int a, int b) { SwapAt(m_members, a, b); }
 
 // Wars
 
-void CTarvikDoc::AddWar(const ClanWar& war)
+void ClanDocument::AddWar(const ClanWar& war)
 {
     ClanWar copy = war;
     copy.m_nNumber = LastWarNumber() + 1;
     m_wars.push_back(copy);
 }
 
-int CTarvikDoc::LastWarNumber() const
+int ClanDocument::LastWarNumber() const
 {
     int last = 0;
     for (const auto& w : m_wars)
@@ -88,13 +88,13 @@ int CTarvikDoc::LastWarNumber() const
     return last;
 }
 
-void CTarvikDoc::SetWar(int index, const ClanWar& war)
+void ClanDocument::SetWar(int index, const ClanWar& war)
 {
     if (index >= 0 && std::size_t(index) < m_wars.size())
         m_wars[std::size_t(index)] = war;
 }
 
-int CTarvikDoc::FindWar(int number) const
+int ClanDocument::FindWar(int number) const
 {
     for (std::size_t i = 0; i < m_wars.size(); ++i)
         if (m_wars[i].m_nNumber == number)
@@ -102,7 +102,7 @@ int CTarvikDoc::FindWar(int number) const
     return -1;
 }
 
-void CTarvikDoc::RemoveWar(int number)
+void ClanDocument::RemoveWar(int number)
 {
     if (number < 0)
         return;
@@ -111,17 +111,17 @@ void CTarvikDoc::RemoveWar(int number)
         m_wars.erase(m_wars.begin() + i);
 }
 
-void CTarvikDoc::SwapWars(int a, int b) { SwapAt(m_wars, a, b); }
+void ClanDocument::SwapWars(int a, int b) { SwapAt(m_wars, a, b); }
 
 // Links
 
-void CTarvikDoc::SetLink(int index, const ClanLink& link)
+void ClanDocument::SetLink(int index, const ClanLink& link)
 {
     if (index >= 0 && std::size_t(index) < m_links.size())
         m_links[std::size_t(index)] = link;
 }
 
-int CTarvikDoc::FindLink(const std::string& url) const
+int ClanDocument::FindLink(const std::string& url) const
 {
     for (std::size_t i = 0; i < m_links.size(); ++i)
         if (EqualNoCase(m_links[i].m_strUrl, url))
@@ -129,18 +129,18 @@ int CTarvikDoc::FindLink(const std::string& url) const
     return -1;
 }
 
-void CTarvikDoc::RemoveLink(const std::string& url)
+void ClanDocument::RemoveLink(const std::string& url)
 {
     const int i = FindLink(url);
     if (i >= 0)
         m_links.erase(m_links.begin() + i);
 }
 
-void CTarvikDoc::SwapLinks(int a, int b) { SwapAt(m_links, a, b); }
+void ClanDocument::SwapLinks(int a, int b) { SwapAt(m_links, a, b); }
 
 // Life cycle
 
-void CTarvikDoc::ResetContents()
+void ClanDocument::ResetContents()
 {
     m_strClanWeb.clear();
     m_strClanName.clear();
@@ -158,20 +158,20 @@ void CTarvikDoc::ResetContents()
     GetCategoryList(IDS_FREQUENT_SERVERS).RemoveAllServers();
 }
 
-bool CTarvikDoc::OnNewDocument()
+bool ClanDocument::OnNewDocument()
 {
     ResetContents();
     m_bModified = false;
     return true;
 }
 
-void CTarvikDoc::Serialize(Archive& ar)
+void ClanDocument::Serialize(Archive& ar)
 {
     if (ar.IsLoading()) {
         LoadClanFile(ar);
         return;
     }
-    CQSlaveDoc& frequent = GetCategoryList(IDS_FREQUENT_SERVERS);
+    ServerList& frequent = GetCategoryList(IDS_FREQUENT_SERVERS);
     const std::vector<ClanServer> servers = frequent.Servers();
     ar.WriteInt(std::int32_t(m_members.size()));
     ar.WriteInt(std::int32_t(m_wars.size()));
@@ -195,11 +195,11 @@ void CTarvikDoc::Serialize(Archive& ar)
     ar.WriteStringList(m_extension);
 }
 
-void CTarvikDoc::LoadClanFile(Archive& ar)
+void ClanDocument::LoadClanFile(Archive& ar)
 {
     // Everything is read into a fresh document first; this one changes only
     // when the whole file was read.
-    CTarvikDoc fresh;
+    ClanDocument fresh;
     const std::int32_t counts[4] = {ar.ReadInt(), ar.ReadInt(), ar.ReadInt(), ar.ReadInt()};
     for (std::int32_t c : counts)
         if (c < 0)
@@ -244,7 +244,7 @@ void CTarvikDoc::LoadClanFile(Archive& ar)
     m_members = std::move(fresh.m_members);
     m_wars = std::move(fresh.m_wars);
     m_links = std::move(fresh.m_links);
-    CQSlaveDoc& frequent = GetCategoryList(IDS_FREQUENT_SERVERS);
+    ServerList& frequent = GetCategoryList(IDS_FREQUENT_SERVERS);
     frequent.RemoveAllServers();
     for (const auto& s : servers)
         frequent.AddServer(s);
@@ -266,7 +266,7 @@ void CTarvikDoc::LoadClanFile(Archive& ar)
     }
 }
 
-bool CTarvikDoc::OnOpenDocument(const std::string& path)
+bool ClanDocument::OnOpenDocument(const std::string& path)
 {
     m_lastError.clear();
     LoadServerListFile();
@@ -291,7 +291,7 @@ bool CTarvikDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CTarvikDoc::OnSaveDocument(const std::string& path)
+bool ClanDocument::OnSaveDocument(const std::string& path)
 {
     m_strLastPath = path;
     Archive ar;
@@ -309,18 +309,18 @@ bool CTarvikDoc::OnSaveDocument(const std::string& path)
 
 // Views
 
-void CTarvikDoc::AddObserver(DocumentObserver* observer)
+void ClanDocument::AddObserver(DocumentObserver* observer)
 {
     if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
-void CTarvikDoc::RemoveObserver(DocumentObserver* observer)
+void ClanDocument::RemoveObserver(DocumentObserver* observer)
 {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-void CTarvikDoc::UpdateAllViews(DocumentObserver* sender, long hint, void* hintObject)
+void ClanDocument::UpdateAllViews(DocumentObserver* sender, long hint, void* hintObject)
 {
     const auto observers = m_observers;
     for (auto* o : observers)

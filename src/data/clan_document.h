@@ -1,5 +1,5 @@
 #pragma once
-// CTarvikDoc: the clan document. Holds the members, wars, links, the
+// ClanDocument: the clan document. Holds the members, wars, links, the
 // frequently used servers, the 29 category lists, the player's identity and
 // game settings, the game directories and commands, and the clan and mail
 // details. Stored in a clan file (.cla); the category lists live in the
@@ -20,12 +20,12 @@
 
 namespace tarvik {
 
-class CTarvikDoc {
+class ClanDocument {
 public:
-    CTarvikDoc();
-    CTarvikDoc(const CTarvikDoc&) = delete;
-    CTarvikDoc& operator=(const CTarvikDoc&) = delete;
-    ~CTarvikDoc();
+    ClanDocument();
+    ClanDocument(const ClanDocument&) = delete;
+    ClanDocument& operator=(const ClanDocument&) = delete;
+    ~ClanDocument();
 
     std::atomic<int> m_bFetching{0};
     GameOption m_gameOption;
@@ -47,7 +47,7 @@ public:
     std::vector<std::string> m_extension;
 
     // Category lists.
-    CQSlaveDoc& GetCategoryList(int id);
+    ServerList& GetCategoryList(int id);
 
     // Members (names compared without regard to case).
     int GetMemberCount() const { return int(m_members.size()); }
@@ -137,7 +137,7 @@ public:
 private:
     void LoadClanFile(Archive& ar);
 
-    std::array<CQSlaveDoc, 29> m_lists;
+    std::array<ServerList, 29> m_lists;
     std::vector<DocumentObserver*> m_observers;
     bool m_bModified = false;
     std::string m_lastError;
@@ -145,7 +145,7 @@ private:
 
 // Moves observer from the document in current to next (either may be null)
 // and sets current to next.
-inline void ObserveDocument(DocumentObserver* observer, CTarvikDoc*& current, CTarvikDoc* next)
+inline void ObserveDocument(DocumentObserver* observer, ClanDocument*& current, ClanDocument* next)
 {
     if (current)
         current->RemoveObserver(observer);

@@ -1,6 +1,6 @@
 #include "data/clan_member.h"
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "data/clan_server.h"
 
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -35,7 +35,7 @@ public:
     // The game kind by the port text, compared byte-wise as text.
     int GameKindOfPort() const;
     // Some player's lower-cased name contains text (already lower-cased and
-    // trimmed), as bytes or in its readable form (query/quake_text.h).
+    // trimmed), as bytes or in its readable form (data/quake_text.h).
     bool HasPlayerLike(const std::string& text) const;
     // Name (as bytes or in its readable form) or host name contains text
     // (lower-cased and trimmed here); false when either is empty.

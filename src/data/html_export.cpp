@@ -2,7 +2,7 @@
 
 #include "data/clan_document.h"
 #include "platform/user_interface.h"
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 #include <functional>
 
@@ -73,7 +73,7 @@ void AskAndWrite(const std::string& defaultName, const std::function<bool(const 
 
 } // namespace
 
-bool CTarvikDoc::WriteMemberPageTo(const std::string& path) const
+bool ClanDocument::WriteMemberPageTo(const std::string& path) const
 {
     return WritePage(path, Page("Member List Page", {"QUAKE NIC", "CONNECTION", "EMAIL", "WEB ADDRESS", "STATEMENT"},
                                 [this](std::string& out) {
@@ -88,7 +88,7 @@ bool CTarvikDoc::WriteMemberPageTo(const std::string& path) const
                                 }));
 }
 
-bool CTarvikDoc::WriteWarPageTo(const std::string& path) const
+bool ClanDocument::WriteWarPageTo(const std::string& path) const
 {
     return WritePage(path, Page("War Record Page",
                                 {"Record Num", "Challenger", "Challenger's Score", "Our Score", "Result", "Game Type",
@@ -101,7 +101,7 @@ bool CTarvikDoc::WriteWarPageTo(const std::string& path) const
                                 }));
 }
 
-bool CTarvikDoc::WriteLinkPageTo(const std::string& path) const
+bool ClanDocument::WriteLinkPageTo(const std::string& path) const
 {
     return WritePage(path, Page("Web Link Bookmark Page", {"Web Name", "Web Address"}, [this](std::string& out) {
                          for (const auto& l : m_links)
@@ -109,17 +109,17 @@ bool CTarvikDoc::WriteLinkPageTo(const std::string& path) const
                      }));
 }
 
-void CTarvikDoc::WriteMemberPage()
+void ClanDocument::WriteMemberPage()
 {
     AskAndWrite("MemberList.html", [this](const std::string& p) { return WriteMemberPageTo(p); });
 }
 
-void CTarvikDoc::WriteWarPage()
+void ClanDocument::WriteWarPage()
 {
     AskAndWrite("WarRecord.html", [this](const std::string& p) { return WriteWarPageTo(p); });
 }
 
-void CTarvikDoc::WriteLinkPage()
+void ClanDocument::WriteLinkPage()
 {
     AskAndWrite("WebLink.html", [this](const std::string& p) { return WriteLinkPageTo(p); });
 }

@@ -2,7 +2,7 @@
 
 #include "data/clan_server.h"
 #include "platform/settings_store.h"
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 #include <algorithm>
 #include <set>

@@ -37,13 +37,13 @@ constexpr std::size_t kMinServerBytes = 9;
 
 } // namespace
 
-void CQSlaveDoc::AddServer(const ClanServer& server)
+void ServerList::AddServer(const ClanServer& server)
 {
     std::lock_guard lock(m_lock);
     m_servers.push_back(server);
 }
 
-void CQSlaveDoc::RemoveServer(const std::string& ip, const std::string& port)
+void ServerList::RemoveServer(const std::string& ip, const std::string& port)
 {
     const int i = FindServer(ip, port);
     if (i < 0)
@@ -51,7 +51,7 @@ void CQSlaveDoc::RemoveServer(const std::string& ip, const std::string& port)
     RemoveServerAt(i);
 }
 
-void CQSlaveDoc::RemoveServerAt(int index)
+void ServerList::RemoveServerAt(int index)
 {
     std::lock_guard lock(m_lock);
     if (index < 0 || std::size_t(index) >= m_servers.size())
@@ -59,13 +59,13 @@ void CQSlaveDoc::RemoveServerAt(int index)
     m_servers.erase(m_servers.begin() + index);
 }
 
-void CQSlaveDoc::RemoveAllServers()
+void ServerList::RemoveAllServers()
 {
     std::lock_guard lock(m_lock);
     m_servers.clear();
 }
 
-void CQSlaveDoc::SetServer(int index, const ClanServer& server)
+void ServerList::SetServer(int index, const ClanServer& server)
 {
     std::lock_guard lock(m_lock);
     if (index < 0 || std::size_t(index) >= m_servers.size())
@@ -73,7 +73,7 @@ void CQSlaveDoc::SetServer(int index, const ClanServer& server)
     m_servers[std::size_t(index)] = server;
 }
 
-ClanServer CQSlaveDoc::GetServer(int index) const
+ClanServer ServerList::GetServer(int index) const
 {
     std::lock_guard lock(m_lock);
     if (index < 0 || std::size_t(index) >= m_servers.size())
@@ -81,7 +81,7 @@ ClanServer CQSlaveDoc::GetServer(int index) const
     return m_servers[std::size_t(index)];
 }
 
-int CQSlaveDoc::FindServer(const std::string& ip, const std::string& port) const
+int ServerList::FindServer(const std::string& ip, const std::string& port) const
 {
     std::lock_guard lock(m_lock);
     for (std::size_t i = 0; i < m_servers.size(); ++i)
@@ -90,7 +90,7 @@ int CQSlaveDoc::FindServer(const std::string& ip, const std::string& port) const
     return -1;
 }
 
-bool CQSlaveDoc::UpdateServer(const ClanServer& server)
+bool ServerList::UpdateServer(const ClanServer& server)
 {
     std::lock_guard lock(m_lock);
     const int i = FindServer(server.m_strIP, server.m_strPort);
@@ -100,7 +100,7 @@ bool CQSlaveDoc::UpdateServer(const ClanServer& server)
     return true;
 }
 
-int CQSlaveDoc::CountServer(const ClanServer& server) const
+int ServerList::CountServer(const ClanServer& server) const
 {
     std::lock_guard lock(m_lock);
     int n = 0;
@@ -110,13 +110,13 @@ int CQSlaveDoc::CountServer(const ClanServer& server) const
     return n;
 }
 
-int CQSlaveDoc::GetServerCount() const
+int ServerList::GetServerCount() const
 {
     std::lock_guard lock(m_lock);
     return int(m_servers.size());
 }
 
-void CQSlaveDoc::RemoveDuplicateServers()
+void ServerList::RemoveDuplicateServers()
 {
     // One pass with a hash set instead of counting every pair: the first of
     // each pair stays, the others close up in order.
@@ -138,7 +138,7 @@ void CQSlaveDoc::RemoveDuplicateServers()
     m_servers.erase(m_servers.begin() + std::ptrdiff_t(kept), m_servers.end());
 }
 
-void CQSlaveDoc::Serialize(Archive& ar)
+void ServerList::Serialize(Archive& ar)
 {
     if (ar.IsStoring()) {
         std::lock_guard lock(m_lock);
@@ -162,7 +162,7 @@ void CQSlaveDoc::Serialize(Archive& ar)
     m_extension.insert(m_extension.end(), extension.begin(), extension.end());
 }
 
-void CQSlaveDoc::TakeContentsFrom(CQSlaveDoc& other)
+void ServerList::TakeContentsFrom(ServerList& other)
 {
     std::vector<ClanServer> servers;
     std::vector<std::string> extension;
@@ -176,7 +176,7 @@ void CQSlaveDoc::TakeContentsFrom(CQSlaveDoc& other)
     m_extension = std::move(extension);
 }
 
-std::vector<ClanServer> CQSlaveDoc::Servers() const
+std::vector<ClanServer> ServerList::Servers() const
 {
     std::lock_guard lock(m_lock);
     return m_servers;

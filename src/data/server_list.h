@@ -1,5 +1,5 @@
 #pragma once
-// CQSlaveDoc: one category's ordered list of servers with its own
+// ServerList: one category's ordered list of servers with its own
 // re-entrant lock. Writers that add, replace or remove single servers hold
 // the lock; reads take none and hand out copies.
 
@@ -12,11 +12,11 @@
 
 namespace tarvik {
 
-class CQSlaveDoc {
+class ServerList {
 public:
-    CQSlaveDoc() = default;
-    CQSlaveDoc(const CQSlaveDoc&) = delete;
-    CQSlaveDoc& operator=(const CQSlaveDoc&) = delete;
+    ServerList() = default;
+    ServerList(const ServerList&) = delete;
+    ServerList& operator=(const ServerList&) = delete;
 
     void AddServer(const ClanServer& server);
     void RemoveServer(const std::string& ip, const std::string& port);
@@ -36,7 +36,7 @@ public:
     void Serialize(Archive& ar);
 
     // Takes over the servers and extension list of other (which is emptied).
-    void TakeContentsFrom(CQSlaveDoc& other);
+    void TakeContentsFrom(ServerList& other);
 
     // A snapshot of all servers.
     std::vector<ClanServer> Servers() const;

@@ -34,7 +34,7 @@ constexpr std::array<ServerListFileEntry, kServerListFileLists> kFileLists = {{
 constexpr std::array<int, 7> kSearchLists = {ID_FREQUENT,       IDS_QUAKE_SERVERS, IDS_QW_LIMBO, IDS_QW_CTF,
                                             IDS_TEAM_FORTRESS, IDS_QW_DEATHMATCH, IDS_OTHER_MOD};
 
-void AppendMatching(CQSlaveDoc& from, CQSlaveDoc& to, const std::string& text)
+void AppendMatching(ServerList& from, ServerList& to, const std::string& text)
 {
     for (const auto& s : from.Servers())
         if (s.NameOrAddressContains(text))
@@ -45,7 +45,7 @@ void AppendMatching(CQSlaveDoc& from, CQSlaveDoc& to, const std::string& text)
 
 const std::array<ServerListFileEntry, kServerListFileLists>& ServerListFileOrder() { return kFileLists; }
 
-std::string CTarvikDoc::ServerListFilePath() const
+std::string ClanDocument::ServerListFilePath() const
 {
     const QString dir = QString::fromLocal8Bit(m_strQuakeDir.c_str());
     const QFileInfo info(dir);
@@ -58,9 +58,9 @@ std::string CTarvikDoc::ServerListFilePath() const
     return UserServerListFilePath();
 }
 
-std::string CTarvikDoc::UserServerListFilePath() { return UserDataHome() + "/tarvik/tkservers.dat"; }
+std::string ClanDocument::UserServerListFilePath() { return UserDataHome() + "/tarvik/tkservers.dat"; }
 
-std::string CTarvikDoc::StoreServerLists()
+std::string ClanDocument::StoreServerLists()
 {
     Archive ar;
     for (const auto& fl : kFileLists)
@@ -68,11 +68,11 @@ std::string CTarvikDoc::StoreServerLists()
     return ar.Bytes();
 }
 
-bool CTarvikDoc::LoadServerLists(std::string bytes, int count, std::string& reason)
+bool ClanDocument::LoadServerLists(std::string bytes, int count, std::string& reason)
 {
     count = std::clamp(count, 0, kServerListFileLists);
     // Read into fresh lists; take them over only when all were read.
-    auto fresh = std::make_unique<std::array<CQSlaveDoc, kServerListFileLists>>();
+    auto fresh = std::make_unique<std::array<ServerList, kServerListFileLists>>();
     try {
         Archive ar(std::move(bytes));
         for (int i = 0; i < count; ++i)
@@ -86,7 +86,7 @@ bool CTarvikDoc::LoadServerLists(std::string bytes, int count, std::string& reas
     return true;
 }
 
-void CTarvikDoc::SaveServerListFile()
+void ClanDocument::SaveServerListFile()
 {
     const std::string path = ServerListFilePath();
     // The data folder may not exist yet; a failure shows in the write below.
@@ -98,7 +98,7 @@ void CTarvikDoc::SaveServerListFile()
     SettingsStore::WriteString("ServerListFilePath", "Tarvik", path);
 }
 
-bool CTarvikDoc::LoadServerListFile()
+bool ClanDocument::LoadServerListFile()
 {
     // The file named in the store is the one written last, wherever it is
     // (an earlier version's copy in the temporary folder is read from there
@@ -122,24 +122,24 @@ bool CTarvikDoc::LoadServerListFile()
     return true;
 }
 
-void CTarvikDoc::ClassifyCtf()
+void ClanDocument::ClassifyCtf()
 {
-    CQSlaveDoc& target = GetCategoryList(IDS_QUAKE_CTF);
+    ServerList& target = GetCategoryList(IDS_QUAKE_CTF);
     AppendMatching(GetCategoryList(IDS_QUAKE_SERVERS), target, "ctf");
     target.RemoveDuplicateServers();
 }
 
-void CTarvikDoc::ClassifyPainKeep()
+void ClanDocument::ClassifyPainKeep()
 {
-    CQSlaveDoc& target = GetCategoryList(IDS_PAINKEEP);
+    ServerList& target = GetCategoryList(IDS_PAINKEEP);
     AppendMatching(GetCategoryList(IDS_QUAKE_SERVERS), target, "pain");
     AppendMatching(GetCategoryList(IDS_OTHER_MOD), target, "pain");
     target.RemoveDuplicateServers();
 }
 
-int CTarvikDoc::FindServersWithPlayer(const std::string& text)
+int ClanDocument::FindServersWithPlayer(const std::string& text)
 {
-    CQSlaveDoc& results = GetCategoryList(ID_SEARCH_RESULTS);
+    ServerList& results = GetCategoryList(ID_SEARCH_RESULTS);
     results.RemoveAllServers();
     const std::string needle = Trimmed(LowerCase(text));
     for (int id : kSearchLists)
@@ -150,9 +150,9 @@ int CTarvikDoc::FindServersWithPlayer(const std::string& text)
     return results.GetServerCount();
 }
 
-int CTarvikDoc::FindServersNamed(const std::string& text)
+int ClanDocument::FindServersNamed(const std::string& text)
 {
-    CQSlaveDoc& results = GetCategoryList(ID_SEARCH_RESULTS);
+    ServerList& results = GetCategoryList(ID_SEARCH_RESULTS);
     results.RemoveAllServers();
     for (int id : kSearchLists)
         AppendMatching(GetCategoryList(id), results, text);

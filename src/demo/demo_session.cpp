@@ -103,7 +103,7 @@ ClanLink Link(const char* name, const char* url)
 
 } // namespace
 
-void FillDemoClan(CTarvikDoc& doc, const std::string& quakeDir)
+void FillDemoClan(ClanDocument& doc, const std::string& quakeDir)
 {
     doc.ResetContents();
     doc.m_strClanName = "Tarvik Knights";
@@ -338,7 +338,7 @@ bool DemoSession::WriteFiles()
     if (parse.error != QJsonParseError::NoError)
         return Fail("the demo's server placement is damaged");
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     FillDemoClan(doc, DataDir());
     for (DemoServer& s : m_servers) {
         const QJsonObject place = placement.value(QString::fromLatin1(s.name.c_str())).toObject();

@@ -41,7 +41,7 @@ class QTemporaryDir;
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 
 struct DemoServer {
     std::string kind; // "quake", "quakeworld", "hexen2" or "silent"
@@ -109,6 +109,6 @@ private:
 
 // The demo clan: members with ranks and e-mail addresses, wars, links and
 // the clan's details; quakeDir becomes its Quake and Hexen II directory.
-void FillDemoClan(CTarvikDoc& doc, const std::string& quakeDir);
+void FillDemoClan(ClanDocument& doc, const std::string& quakeDir);
 
 } // namespace tarvik

@@ -54,14 +54,14 @@ bool LaunchNeedsPassword(const ClanServer& server, bool spectator)
     return PasswordNeeds(server) & (spectator ? NEEDS_SPECTATOR_PASSWORD : NEEDS_PLAYER_PASSWORD);
 }
 
-std::string GameConfigPath(const ClanServer& server, const CTarvikDoc& doc)
+std::string GameConfigPath(const ClanServer& server, const ClanDocument& doc)
 {
     if (server.GameKindOfPort() == GAME_HEXEN2)
         return doc.m_strHexenDir + "/data1/tarvik.cfg";
     return doc.m_strQuakeDir + "/id1/tarvik.cfg";
 }
 
-std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
+std::string GameConfigText(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices)
 {
     const ClanMember& player = doc.m_player;
     const GameOption& option = doc.m_gameOption;
@@ -100,7 +100,7 @@ std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc, cons
     return bytes;
 }
 
-bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const CTarvikDoc& doc,
+bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const ClanDocument& doc,
                        const LaunchChoices& choices)
 {
     const std::string bytes = GameConfigText(server, doc, choices);
@@ -116,7 +116,7 @@ bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const 
     return written && closed;
 }
 
-bool WriteGameConfig(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
+bool WriteGameConfig(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices)
 {
     if (WriteGameConfigTo(GameConfigPath(server, doc), server, doc, choices))
         return true;

@@ -31,7 +31,7 @@ bool LaunchNeedsPassword(const ClanServer& server, bool spectator);
 // "/data1/tarvik.cfg" for a Hexen II server, the Quake directory followed by
 // "/id1/tarvik.cfg" for any other. The directory text is used unchanged, so
 // one ending in "/" gives a doubled separator.
-std::string GameConfigPath(const ClanServer& server, const CTarvikDoc& doc);
+std::string GameConfigPath(const ClanServer& server, const ClanDocument& doc);
 
 // The script exactly as it lies on disk: the name, the colours, the custom
 // configuration, the QuakeWorld settings (only for port texts at or above
@@ -39,16 +39,16 @@ std::string GameConfigPath(const ClanServer& server, const CTarvikDoc& doc);
 // in 0D 0D 0A, the bytes the game's own tools have always produced. Choices
 // made for this launch replace the stored spectator flag and password; with
 // none the bytes are those of the stored settings alone.
-std::string GameConfigText(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices = {});
+std::string GameConfigText(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices = {});
 
 // Writes the script to path, replacing what was there. False when the file
 // cannot be created or written; shows nothing. A script that holds a
 // password is readable by its owner only.
-bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const CTarvikDoc& doc,
+bool WriteGameConfigTo(const std::string& path, const ClanServer& server, const ClanDocument& doc,
                        const LaunchChoices& choices = {});
 
 // Writes the script to GameConfigPath; on failure tells the user
 // "Unable to make Tarvik.cfg File" and returns false.
-bool WriteGameConfig(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices = {});
+bool WriteGameConfig(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices = {});
 
 } // namespace tarvik

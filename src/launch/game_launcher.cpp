@@ -11,7 +11,7 @@
 
 namespace tarvik {
 
-GamePlan PlanLaunch(const ClanServer& server, const CTarvikDoc& doc)
+GamePlan PlanLaunch(const ClanServer& server, const ClanDocument& doc)
 {
     GamePlan plan;
     plan.kind = server.GameKindOfPort();
@@ -73,7 +73,7 @@ bool CanEnterDirectory(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices)
+LaunchOutcome LaunchGame(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices)
 {
     const GamePlan plan = PlanLaunch(server, doc);
     if (plan.kind == GAME_NONE)

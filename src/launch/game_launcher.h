@@ -34,7 +34,7 @@ struct GamePlan {
 
 // The plan for the server's game kind; kind GAME_NONE (and empty texts) for
 // a port that is never launched, such as a QuakeWorld master server.
-GamePlan PlanLaunch(const ClanServer& server, const CTarvikDoc& doc);
+GamePlan PlanLaunch(const ClanServer& server, const ClanDocument& doc);
 
 // The command line split by shell quoting rules (never run through a shell),
 // with "+exec" and "tarvik.cfg" appended; empty when the command holds no
@@ -48,6 +48,6 @@ bool CanEnterDirectory(const std::string& path);
 // Does not wait for the game and never changes this process's current
 // directory: the game gets the game directory as its working directory.
 // choices (spectator, a typed password) count for this launch only.
-LaunchOutcome LaunchGame(const ClanServer& server, const CTarvikDoc& doc, const LaunchChoices& choices = {});
+LaunchOutcome LaunchGame(const ClanServer& server, const ClanDocument& doc, const LaunchChoices& choices = {});
 
 } // namespace tarvik

@@ -2,7 +2,7 @@
 
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "net/cyber_server_list.h"
+#include "net/web_server_list.h"
 #include "net/master_query.h"
 #include "platform/settings_store.h"
 
@@ -68,7 +68,7 @@ std::string HostSetting(SourceHost host)
 // Sets the document's fetching flag for one command; refuses when it is set.
 class FetchingFlag {
 public:
-    explicit FetchingFlag(CTarvikDoc& doc) : m_doc(doc)
+    explicit FetchingFlag(ClanDocument& doc) : m_doc(doc)
     {
         int idle = 0;
         m_owned = m_doc.m_bFetching.compare_exchange_strong(idle, 1);
@@ -83,7 +83,7 @@ public:
     bool Owned() const { return m_owned; }
 
 private:
-    CTarvikDoc& m_doc;
+    ClanDocument& m_doc;
     bool m_owned = false;
 };
 
@@ -146,7 +146,7 @@ int MasterCategoryOfGame(ListGame game)
     return 0;
 }
 
-bool FetchFromMasters(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup)
+bool FetchFromMasters(ClanDocument& doc, ListGame game, const ListFetchSetup& setup)
 {
     MasterQueryOptions options;
     options.kind = game == ListGame::Quake ? MasterKind::DarkPlaces : MasterKind::QuakeWorld;
@@ -155,7 +155,7 @@ bool FetchFromMasters(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setu
                             : SettingsStore::GetInt("Internet", "MasterTimeout", kDefaultMasterTimeoutMs);
     if (options.timeoutMs < 100 || options.timeoutMs > 60000)
         options.timeoutMs = kDefaultMasterTimeoutMs;
-    QCyberServerList fetcher;
+    WebServerList fetcher;
     fetcher.m_pDocument = &doc;
     return fetcher.FetchMasterList(MasterCategoryOfGame(game), MastersOfGame(game, setup), options);
 }
@@ -178,7 +178,7 @@ int ListSourceOfCategory(int categoryId)
     return 0;
 }
 
-bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup)
+bool FetchCategory(ClanDocument& doc, int categoryId, const ListFetchSetup& setup)
 {
     const CategorySource* entry = nullptr;
     for (const auto& c : kCategories)
@@ -190,7 +190,7 @@ bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup)
         doc.ClassifyCtf();
         return true;
     }
-    QCyberServerList fetcher;
+    WebServerList fetcher;
     fetcher.m_pDocument = &doc;
     const std::string url = ListSourceUrl(entry->source, setup);
     switch (entry->fetch) {
@@ -213,7 +213,7 @@ std::vector<int> ListSequence(ListGame game)
     return {};
 }
 
-ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup,
+ListFetchOutcome DownloadGameLists(ClanDocument& doc, ListGame game, const ListFetchSetup& setup,
                                    const std::atomic<bool>* cancel)
 {
     ListFetchOutcome outcome;
@@ -242,7 +242,7 @@ ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFet
     return outcome;
 }
 
-ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+ListFetchOutcome RunQuakeListCommand(ClanDocument& doc, const ListFetchSetup& setup)
 {
     FetchingFlag flag(doc);
     if (!flag.Owned())
@@ -253,7 +253,7 @@ ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setu
     return outcome;
 }
 
-ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup)
+ListFetchOutcome RunQuakeWorldListCommand(ClanDocument& doc, const ListFetchSetup& setup)
 {
     FetchingFlag flag(doc);
     if (!flag.Owned())
@@ -261,7 +261,7 @@ ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup&
     return DownloadGameLists(doc, ListGame::QuakeWorld, setup);
 }
 
-int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
+int HexenListWorker(ClanDocument* doc, const ListFetchSetup& setup)
 {
     if (!doc)
         return 1;
@@ -276,14 +276,14 @@ int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup)
     return 0;
 }
 
-std::thread StartHexenListCommand(CTarvikDoc& doc, ListFetchSetup setup)
+std::thread StartHexenListCommand(ClanDocument& doc, ListFetchSetup setup)
 {
     return std::thread([&doc, setup = std::move(setup)] { HexenListWorker(&doc, setup); });
 }
 
-bool CanFetchLists(const CTarvikDoc& doc) { return doc.m_bFetching == 0; }
+bool CanFetchLists(const ClanDocument& doc) { return doc.m_bFetching == 0; }
 
-bool RunListCommandForGame(CTarvikDoc& doc, const std::string& game)
+bool RunListCommandForGame(ClanDocument& doc, const std::string& game)
 {
     if (!CanFetchLists(doc))
         return false;

@@ -32,7 +32,7 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 
 // Source string ids.
 enum ListSourceId : int {
@@ -84,12 +84,12 @@ std::vector<std::string> MastersOfGame(ListGame game, const ListFetchSetup& setu
 int MasterCategoryOfGame(ListGame game);
 // Fills the game's master category from its masters. Nothing received:
 // the category keeps what it had and the user is told; false.
-bool FetchFromMasters(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup = {});
+bool FetchFromMasters(ClanDocument& doc, ListGame game, const ListFetchSetup& setup = {});
 
 // Fills one category of doc from its source. The Quake "Capture the Flag"
 // category is rebuilt from "Quake Servers" instead. false for a failed
 // download and for categories without a source.
-bool FetchCategory(CTarvikDoc& doc, int categoryId, const ListFetchSetup& setup = {});
+bool FetchCategory(ClanDocument& doc, int categoryId, const ListFetchSetup& setup = {});
 
 struct ListFetchOutcome {
     int tried = 0; // downloads tried
@@ -107,7 +107,7 @@ std::vector<int> ListSequence(ListGame game);
 // that a worker thread can run. With cancel, stops before the next category
 // (and cuts the pause short) once it is set; a category is always filled
 // whole or left as it was.
-ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFetchSetup& setup = {},
+ListFetchOutcome DownloadGameLists(ClanDocument& doc, ListGame game, const ListFetchSetup& setup = {},
                                    const std::atomic<bool>* cancel = nullptr);
 
 // The command sequences. Each sets doc.m_bFetching while it runs and does
@@ -115,20 +115,20 @@ ListFetchOutcome DownloadGameLists(CTarvikDoc& doc, ListGame game, const ListFet
 // UsesMasters): from masters, the Quake sequence rebuilds "Capture the Flag"
 // and fills "Quake Servers", the QuakeWorld sequence fills "Limbo" only. The Quake sequence tells the views about
 // category 61456 at the end; the QuakeWorld one tells them nothing.
-ListFetchOutcome RunQuakeListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});
-ListFetchOutcome RunQuakeWorldListCommand(CTarvikDoc& doc, const ListFetchSetup& setup = {});
+ListFetchOutcome RunQuakeListCommand(ClanDocument& doc, const ListFetchSetup& setup = {});
+ListFetchOutcome RunQuakeWorldListCommand(ClanDocument& doc, const ListFetchSetup& setup = {});
 // The Hexen II worker's body: returns its exit code (0 success, 1 failure).
 // On success the views are told about category 61453.
-int HexenListWorker(CTarvikDoc* doc, const ListFetchSetup& setup = {});
+int HexenListWorker(ClanDocument* doc, const ListFetchSetup& setup = {});
 // Starts HexenListWorker on a new thread and returns it (join or detach).
-std::thread StartHexenListCommand(CTarvikDoc& doc, ListFetchSetup setup = {});
+std::thread StartHexenListCommand(ClanDocument& doc, ListFetchSetup setup = {});
 
 // Update handlers: the commands (and "Go") are enabled only while no
 // fetch runs.
-bool CanFetchLists(const CTarvikDoc& doc);
+bool CanFetchLists(const ClanDocument& doc);
 // "Go" on the control pad: runs the command for the chosen game ("quake",
 // "quakeworld", "hexen ii", any case). Returns false for other games. The
 // Hexen II worker is detached.
-bool RunListCommandForGame(CTarvikDoc& doc, const std::string& game);
+bool RunListCommandForGame(ClanDocument& doc, const std::string& game);
 
 } // namespace tarvik

@@ -9,7 +9,7 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 
 class MainFrameLink {
 public:
@@ -19,7 +19,7 @@ public:
     virtual void SetStepCount(unsigned steps) = 0;        // bar range 0..steps
     virtual void SetProgressPos(int pos) = 0;
     virtual void EndRefresh() = 0;
-    virtual CTarvikDoc* ActiveDocument() = 0;
+    virtual ClanDocument* ActiveDocument() = 0;
 };
 
 // The registered main frame, or nullptr.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -132,7 +132,7 @@ bool ParseQuakeRuleInfo(const unsigned char* body, std::size_t p, std::optional<
     return true;
 }
 
-void TKquery::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t length)
+void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t length)
 {
     const int opcode = QuakeReplyOpcode(data, length);
     if (opcode < 0) {
@@ -177,7 +177,7 @@ void TKquery::QuakeReply(QueryEntry& e, const unsigned char* data, std::size_t l
     FinishEntry(e, false);
 }
 
-bool TKquery::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
+bool QueryEngine::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
 {
     if (e.status)
         return true; // a repeated answer
@@ -197,7 +197,7 @@ bool TKquery::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std::siz
     return true;
 }
 
-bool TKquery::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
+bool QueryEngine::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
 {
     QueryPlayer player;
     if (!ParseQuakePlayerInfo(body, p, player))
@@ -214,7 +214,7 @@ bool TKquery::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::siz
     return true;
 }
 
-bool TKquery::QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
+bool QueryEngine::QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p)
 {
     if (!e.nextRule)
         return true;

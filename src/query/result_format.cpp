@@ -1,6 +1,6 @@
 #include "query/result_format.h"
 
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 #include <cstdio>
 

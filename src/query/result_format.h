@@ -3,7 +3,7 @@
 // Results are returned by value, so callers on different threads share
 // nothing.
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 #include "query/query_entry.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace tarvik {
 
 // Quake's special name characters made printable through the shared table
-// of query/quake_text.h, one character per byte ("?" for no name); at most
+// of data/quake_text.h, one character per byte ("?" for no name); at most
 // 255 characters.
 std::string PlayerNameText(const std::optional<std::string>& name);
 std::string PlayerNameText(const std::string& name);

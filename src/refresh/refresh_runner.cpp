@@ -1,6 +1,6 @@
 #include "refresh/refresh_runner.h"
 
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "refresh/refresh_target.h"
 
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 
 namespace tarvik {
 
-RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target), m_engine(std::make_unique<TKquery>()) {}
+RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target), m_engine(std::make_unique<QueryEngine>()) {}
 
 RefreshRunner::~RefreshRunner()
 {

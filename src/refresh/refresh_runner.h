@@ -34,7 +34,7 @@
 namespace tarvik {
 
 class RefreshTarget;
-class TKquery;
+class QueryEngine;
 
 class RefreshRunner {
 public:
@@ -63,7 +63,7 @@ private:
     void Loop();
 
     RefreshTarget& m_target;
-    std::unique_ptr<TKquery> m_engine;
+    std::unique_ptr<QueryEngine> m_engine;
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;
     std::thread m_thread;

@@ -22,7 +22,7 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 
 // One finished server, as one call: its row, its deselection and the
 // progress step.
@@ -48,7 +48,7 @@ public:
     virtual int ViewMode() const = 0;
 
     // Owned by the view; nullptr when it has no document.
-    virtual CTarvikDoc* Document() = 0;
+    virtual ClanDocument* Document() = 0;
 
     // A server was asked. Rows arrive in any order (the parallel refresh
     // sends them as answers come in); a key the view no longer shows is

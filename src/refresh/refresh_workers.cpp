@@ -1,11 +1,11 @@
 #include "refresh/refresh_workers.h"
 
 #include "data/clan_document.h"
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 #include "platform/main_frame_link.h"
 #include "query/address_lookup.h"
 #include "query/query_entry.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
 
@@ -16,7 +16,7 @@
 
 namespace tarvik {
 
-std::vector<RefreshRow> RefreshJob::RowsOf(const CQSlaveDoc& list)
+std::vector<RefreshRow> RefreshJob::RowsOf(const ServerList& list)
 {
     const std::vector<ClanServer> servers = list.Servers();
     std::vector<RefreshRow> rows;
@@ -95,7 +95,7 @@ ClanServer TimeoutRecord(const ServerPlace& place)
 // Clears the engine's stop check when the job ends, however it ends.
 class StopCheckScope {
 public:
-    StopCheckScope(TKquery& engine, std::function<bool()> check) : m_engine(engine)
+    StopCheckScope(QueryEngine& engine, std::function<bool()> check) : m_engine(engine)
     {
         m_engine.SetStopCheck(std::move(check));
     }
@@ -104,14 +104,14 @@ public:
     StopCheckScope& operator=(const StopCheckScope&) = delete;
 
 private:
-    TKquery& m_engine;
+    QueryEngine& m_engine;
 };
 
 // What every worker shares: the target, the job, the progress reporter and
 // the list being refreshed.
 class Refresh {
 public:
-    Refresh(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+    Refresh(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
         : m_target(target), m_engine(engine), m_job(job)
     {
     }
@@ -120,7 +120,7 @@ public:
     // refresh, so the Refresh toggle does not stay down) when there is none.
     bool Begin()
     {
-        CTarvikDoc* doc = m_target.Document();
+        ClanDocument* doc = m_target.Document();
         if (!doc || !IsServerMode(m_job.mode)) {
             if (!Quiet())
                 m_prog.EndRefresh();
@@ -242,10 +242,10 @@ public:
     }
 
     RefreshTarget& m_target;
-    TKquery& m_engine;
+    QueryEngine& m_engine;
     const RefreshJob& m_job;
-    QCyberProg m_prog;
-    CQSlaveDoc* m_list = nullptr;
+    NetworkJob m_prog;
+    ServerList* m_list = nullptr;
 };
 
 } // namespace
@@ -254,7 +254,7 @@ namespace {
 
 // The one-at-a-time walk over the job's rows. Whole list and selection
 // differ only in when they look at the Refresh toggle.
-int AskRowsInTurn(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+int AskRowsInTurn(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
 {
     Refresh r(target, engine, job);
     if (!r.Begin())
@@ -277,17 +277,17 @@ int AskRowsInTurn(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
 
 } // namespace
 
-int RefreshAllWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+int RefreshAllWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
 {
     return AskRowsInTurn(target, engine, job);
 }
 
-int RefreshSelectedWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+int RefreshSelectedWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
 {
     return AskRowsInTurn(target, engine, job);
 }
 
-int ParallelRefreshWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
 {
     Refresh r(target, engine, job);
     if (!r.Begin())
@@ -382,7 +382,7 @@ int ParallelRefreshWorker(RefreshTarget& target, TKquery& engine, const RefreshJ
     return r.Finish(steps);
 }
 
-int RunRefreshJob(RefreshTarget& target, TKquery& engine, const RefreshJob& job)
+int RunRefreshJob(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
 {
     if (!job.settings.oneAtATime)
         return ParallelRefreshWorker(target, engine, job);

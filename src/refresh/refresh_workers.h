@@ -2,7 +2,7 @@
 // The refresh workers: ask the servers of the rows a job names (the whole
 // list the view shows, or its selected rows), store each answer in the list
 // and send the server's row to the view, reporting on the main window's status line and
-// progress bar (through QCyberProg and the main-frame link).
+// progress bar (through NetworkJob and the main-frame link).
 //
 // Per server: the status line names it and the bar moves; the kinds Quake,
 // QuakeWorld and Hexen II are tried in that order and the first that does not
@@ -45,9 +45,9 @@
 
 namespace tarvik {
 
-class CQSlaveDoc;
+class ServerList;
 class RefreshTarget;
-class TKquery;
+class QueryEngine;
 
 // A row to ask: its key in the view and the address its record shows.
 struct RefreshRow {
@@ -70,15 +70,15 @@ struct RefreshJob {
 
     // Every entry of list, keyed by its place (tests, benchmarks, a list
     // without a view).
-    static std::vector<RefreshRow> RowsOf(const CQSlaveDoc& list);
+    static std::vector<RefreshRow> RowsOf(const ServerList& list);
 };
 
 // One at a time.
-int RefreshAllWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
-int RefreshSelectedWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
+int RefreshAllWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job);
+int RefreshSelectedWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job);
 // Many at once (job.settings.serversInFlight), whole list or selection.
-int ParallelRefreshWorker(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
+int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job);
 // The worker that job.selection and job.settings call for.
-int RunRefreshJob(RefreshTarget& target, TKquery& engine, const RefreshJob& job);
+int RunRefreshJob(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job);
 
 } // namespace tarvik

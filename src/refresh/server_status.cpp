@@ -5,7 +5,7 @@
 
 namespace tarvik {
 
-std::vector<std::string> MemberNicknames(const CTarvikDoc& doc)
+std::vector<std::string> MemberNicknames(const ClanDocument& doc)
 {
     std::vector<std::string> names;
     names.reserve(doc.m_members.size());
@@ -32,7 +32,7 @@ int ServerStatusPicture(const std::vector<std::string>& nicknames, const ClanSer
     return kPictureQuiet;
 }
 
-int ServerStatusPicture(const CTarvikDoc& doc, const ClanServer& server)
+int ServerStatusPicture(const ClanDocument& doc, const ClanServer& server)
 {
     return ServerStatusPicture(MemberNicknames(doc), server);
 }

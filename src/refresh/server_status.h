@@ -10,7 +10,7 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 
 // Row pictures (indexes into the view's small picture strip).
 enum ServerPicture : int {
@@ -23,7 +23,7 @@ enum ServerPicture : int {
 
 // The nicknames of the document's members, lower-cased and trimmed, in
 // member order (read on the thread that owns the document).
-std::vector<std::string> MemberNicknames(const CTarvikDoc& doc);
+std::vector<std::string> MemberNicknames(const ClanDocument& doc);
 
 // The first rule that fits: a member playing (some player's lower-cased
 // name contains a nickname of nicknames, already lower-cased and trimmed;
@@ -31,6 +31,6 @@ std::vector<std::string> MemberNicknames(const CTarvikDoc& doc);
 // 32 slots and fewer than 33 players: ping over 800 1, full 3, ping over 10
 // with a free slot 2; otherwise 0.
 int ServerStatusPicture(const std::vector<std::string>& nicknames, const ClanServer& server);
-int ServerStatusPicture(const CTarvikDoc& doc, const ClanServer& server);
+int ServerStatusPicture(const ClanDocument& doc, const ClanServer& server);
 
 } // namespace tarvik

@@ -1,7 +1,7 @@
 #include "refresh/slot_watch.h"
 
 #include "query/query_entry.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 namespace tarvik {
 
@@ -55,7 +55,7 @@ void SlotWatch::Stop()
 void SlotWatch::Run(ClanServer server, int kind, TryCallback onTry, EndCallback onEnd, Timing timing)
 {
     const auto deadline = std::chrono::steady_clock::now() + timing.limit;
-    TKquery engine;
+    QueryEngine engine;
     engine.SetStopCheck([this] { return m_stop.load(); });
     End end = End::GaveUp;
     for (int tries = 1;; ++tries) {

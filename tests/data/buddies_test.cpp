@@ -40,7 +40,7 @@ TEST(BuddyList, TextAndSettingsKeepPatternsOnePerLine)
 
 TEST(BuddyList, MembersMatchByTheirNicknameInsideAName)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember member;
     member.m_strName = " Razor ";
     doc.AddMember(member);

@@ -10,7 +10,7 @@ using namespace tarvik;
 
 namespace {
 
-std::string Stored(CTarvikDoc& doc)
+std::string Stored(ClanDocument& doc)
 {
     Archive ar;
     doc.Serialize(ar);
@@ -23,7 +23,7 @@ TEST(ClanDocument, NewDocumentLayout)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strHexenCommand = "hexen2 -dedicated";
     doc.OnNewDocument();
     const std::string path = settings.Path("ClanDoc.cla");
@@ -51,7 +51,7 @@ TEST(ClanDocument, LoadRenumbersWarsAndRestoresHexenTexts)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     for (int n : {2, 5, 9}) {
         ClanWar w;
         w.m_strEnemy = "enemy" + std::to_string(n);
@@ -63,7 +63,7 @@ TEST(ClanDocument, LoadRenumbersWarsAndRestoresHexenTexts)
     const std::string path = settings.Path("wars.cla");
     ASSERT_TRUE(doc.OnSaveDocument(path));
 
-    CTarvikDoc other;
+    ClanDocument other;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(other.OnOpenDocument(path)) << round;
         ASSERT_EQ(other.GetWarCount(), 3);
@@ -79,7 +79,7 @@ TEST(ClanDocument, LoadRenumbersWarsAndRestoresHexenTexts)
 
 TEST(ClanDocument, WarNumbersAndMembers)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.AddWar(ClanWar());
     doc.AddWar(ClanWar());
     doc.AddWar(ClanWar());
@@ -101,7 +101,7 @@ TEST(ClanDocument, WarNumbersAndMembers)
 
 TEST(ClanDocument, SetMemberKeepsOneWebLink)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember m;
     m.m_strName = "Fred";
     doc.AddMember(m);
@@ -123,7 +123,7 @@ TEST(ClanDocument, SetMemberKeepsOneWebLink)
 
 TEST(ClanDocument, ResetKeepsHexenAndOtherLists)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strClanName = "clan";
     doc.m_strHexenDir = "/h2";
     doc.m_gameOption.m_nRate = 9000;
@@ -140,7 +140,7 @@ TEST(ClanDocument, ResetKeepsHexenAndOtherLists)
 }
 
 // A small but complete clan file: every section holds something.
-std::string SampleClanFile(CTarvikDoc& doc)
+std::string SampleClanFile(ClanDocument& doc)
 {
     ClanMember m;
     m.m_strName = "Fred";
@@ -155,7 +155,7 @@ std::string SampleClanFile(CTarvikDoc& doc)
     return Stored(doc);
 }
 
-void ExpectUntouched(CTarvikDoc& doc)
+void ExpectUntouched(ClanDocument& doc)
 {
     ASSERT_EQ(doc.GetMemberCount(), 1);
     EXPECT_EQ(doc.GetMember(0).m_strName, "Keep");
@@ -170,10 +170,10 @@ TEST(ClanDocument, DamagedFileLeavesDocumentUnchanged)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc source;
+    ClanDocument source;
     const std::string good = SampleClanFile(source);
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember keep;
     keep.m_strName = "Keep";
     doc.AddMember(keep);
@@ -213,7 +213,7 @@ TEST(ClanDocument, MissingFileIsReported)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     EXPECT_FALSE(doc.OnOpenDocument(settings.Path("none.cla")));
     EXPECT_EQ(ui.ui.MessageTexts(), std::vector<std::string>{"Unable to open selected file."});
     EXPECT_FALSE(doc.OnSaveDocument(settings.Path("no/such/dir/x.cla")));

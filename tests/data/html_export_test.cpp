@@ -25,7 +25,7 @@ std::string Read(const std::string& path)
 TEST(HtmlExport, MemberPage)
 {
     test::TempSettings dir;
-    CTarvikDoc doc;
+    ClanDocument doc;
     const std::string path = dir.Path("m.html");
     ASSERT_TRUE(doc.WriteMemberPageTo(path));
     const std::string header = "<TR>" + C("QUAKE NIC") + C("CONNECTION") + C("EMAIL") + C("WEB ADDRESS") + C("STATEMENT") + "</TR>";
@@ -48,7 +48,7 @@ TEST(HtmlExport, MemberPage)
 TEST(HtmlExport, WarAndLinkPages)
 {
     test::TempSettings dir;
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanWar w;
     w.m_strEnemy = "Foes";
     w.m_nHomeFrags = 7;
@@ -79,7 +79,7 @@ TEST(HtmlExport, AsksForFileNameAndReportsFailure)
 {
     test::TempSettings dir;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     ui.ui.saveAnswers = {std::nullopt, dir.Path("WarRecord.html"), dir.Path("missing/dir/WebLink.html")};
     doc.WriteMemberPage(); // cancelled: nothing written, nothing said
     doc.WriteWarPage();

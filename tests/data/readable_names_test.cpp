@@ -34,7 +34,7 @@ ClanServer Server(const std::string& name, const std::string& ip)
     return s;
 }
 
-std::vector<std::string> Names(CQSlaveDoc& list)
+std::vector<std::string> Names(ServerList& list)
 {
     std::vector<std::string> names;
     for (const auto& s : list.Servers())
@@ -44,7 +44,7 @@ std::vector<std::string> Names(CQSlaveDoc& list)
 
 TEST(ReadableNames, HunterFindsCodedNamesByWhatTheyShow)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanServer gold = Server(kGoldName, "1.1.1.1");
     ClanMember railz;
     railz.m_strName = kBrownPlayer;
@@ -72,7 +72,7 @@ TEST(ReadableNames, HunterFindsCodedNamesByWhatTheyShow)
 TEST(ReadableNames, WarPageShowsTheLevelReadable)
 {
     test::TempSettings dir;
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanWar w;
     w.m_strLevel = "dm\x94\x1d\x1f";
     doc.AddWar(w);
@@ -90,7 +90,7 @@ TEST(ReadableNames, SavedFilesKeepEveryByte)
 {
     test::TempSettings dir;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = dir.Dir();
     ClanServer s = Server(AllBytes(), "1.1.1.1");
     s.m_strMap = AllBytes().substr(100);
@@ -105,11 +105,11 @@ TEST(ReadableNames, SavedFilesKeepEveryByte)
     doc.SaveServerListFile();
     ASSERT_TRUE(doc.OnSaveDocument(dir.Path("clan.cla")));
 
-    CTarvikDoc other;
+    ClanDocument other;
     other.m_strQuakeDir = dir.Dir();
     ASSERT_TRUE(other.OnOpenDocument(dir.Path("clan.cla")));
     for (const auto id : {IDS_QUAKE_SERVERS, ID_FREQUENT}) {
-        CQSlaveDoc& list = other.GetCategoryList(id);
+        ServerList& list = other.GetCategoryList(id);
         ASSERT_EQ(list.GetServerCount(), 1) << id;
         EXPECT_EQ(list.GetServer(0).m_strName, AllBytes()) << id;
         EXPECT_EQ(list.GetServer(0).m_strMap, AllBytes().substr(100)) << id;

@@ -24,7 +24,7 @@ ClanServer Server(const std::string& name, const std::string& ip = "1.1.1.1", co
     return s;
 }
 
-std::vector<std::string> Names(CQSlaveDoc& list)
+std::vector<std::string> Names(ServerList& list)
 {
     std::vector<std::string> names;
     for (const auto& s : list.Servers())
@@ -35,7 +35,7 @@ std::vector<std::string> Names(CQSlaveDoc& list)
 TEST(ServerListFile, PathFollowsQuakeDirectory)
 {
     test::TempSettings settings;
-    CTarvikDoc doc;
+    ClanDocument doc;
     // Without a Quake directory the file lives in the user's data folder,
     // never in the temporary folder that is emptied at boot.
     const std::string data = settings.Dir() + "/data/tarvik/tkservers.dat";
@@ -63,7 +63,7 @@ TEST(ServerListFile, SavedListsComeBackFromQuakeOrDataFolder)
         test::ScopedUserInterface ui;
         const std::string expected =
             quakeDir ? settings.Dir() + "/tkservers.dat" : settings.Dir() + "/data/tarvik/tkservers.dat";
-        CTarvikDoc doc;
+        ClanDocument doc;
         doc.m_strQuakeDir = quakeDir ? settings.Dir() : settings.Dir() + "/gone";
         doc.GetCategoryList(IDS_QW_CTF).AddServer(Server("kept"));
         doc.SaveServerListFile();
@@ -71,7 +71,7 @@ TEST(ServerListFile, SavedListsComeBackFromQuakeOrDataFolder)
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(expected)));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(settings.Dir() + (quakeDir ? "/data" : "/tkservers.dat"))));
         EXPECT_EQ(SettingsStore::GetString("ServerListFilePath", "Tarvik"), expected);
-        CTarvikDoc later;
+        ClanDocument later;
         EXPECT_TRUE(later.LoadServerListFile());
         EXPECT_EQ(Names(later.GetCategoryList(IDS_QW_CTF)), std::vector<std::string>{"kept"});
     }
@@ -86,14 +86,14 @@ TEST(ServerListFile, TemporaryFolderCopyIsReadOnceThenDataFolder)
     test::ScopedUserInterface ui;
     const std::string old = settings.Path("tmp-tkservers.dat");
     {
-        CTarvikDoc writer;
+        ClanDocument writer;
         writer.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("from the old version"));
         ASSERT_TRUE(Archive::WriteFile(old, writer.StoreServerLists()));
     }
     SettingsStore::WriteString("ServerListFilePath", "Tarvik", old);
     const std::string data = settings.Dir() + "/data/tarvik/tkservers.dat";
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     EXPECT_TRUE(doc.LoadServerListFile());
     EXPECT_EQ(Names(doc.GetCategoryList(IDS_QUAKE_SERVERS)), std::vector<std::string>{"from the old version"});
     doc.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("added since", "2.2.2.2"));
@@ -102,7 +102,7 @@ TEST(ServerListFile, TemporaryFolderCopyIsReadOnceThenDataFolder)
 
     // The old copy is left alone but no longer read.
     ASSERT_TRUE(Archive::WriteFile(old, std::string(150, '\0')));
-    CTarvikDoc next;
+    ClanDocument next;
     EXPECT_TRUE(next.LoadServerListFile());
     EXPECT_EQ(Names(next.GetCategoryList(IDS_QUAKE_SERVERS)),
               (std::vector<std::string>{"from the old version", "added since"}));
@@ -110,7 +110,7 @@ TEST(ServerListFile, TemporaryFolderCopyIsReadOnceThenDataFolder)
     // When the file the settings name has gone (a reboot emptied the
     // temporary folder), the data folder's copy is read.
     SettingsStore::WriteString("ServerListFilePath", "Tarvik", settings.Path("gone/tkservers.dat"));
-    CTarvikDoc afterBoot;
+    ClanDocument afterBoot;
     EXPECT_TRUE(afterBoot.LoadServerListFile());
     EXPECT_EQ(afterBoot.GetCategoryList(IDS_QUAKE_SERVERS).GetServerCount(), 2);
     EXPECT_TRUE(ui.ui.messages.empty());
@@ -120,7 +120,7 @@ TEST(ServerListFile, EmptyFileIs150Bytes)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = settings.Dir();
     doc.GetCategoryList(IDS_FREQUENT_SERVERS).AddServer(Server("not in this file"));
     doc.SaveServerListFile();
@@ -134,7 +134,7 @@ TEST(ServerListFile, SaveAndLoadEveryListInItsPlace)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = settings.Dir();
     for (const auto& e : ServerListFileOrder())
         if (e.id)
@@ -146,7 +146,7 @@ TEST(ServerListFile, SaveAndLoadEveryListInItsPlace)
     ASSERT_TRUE(Archive::ReadFile(settings.Dir() + "/tkservers.dat", bytes));
     Archive ar(bytes);
     for (const auto& e : ServerListFileOrder()) {
-        CQSlaveDoc list;
+        ServerList list;
         list.Serialize(ar);
         EXPECT_EQ(list.GetServerCount(), e.id ? 1 : 0);
         if (e.id) {
@@ -155,7 +155,7 @@ TEST(ServerListFile, SaveAndLoadEveryListInItsPlace)
     }
     EXPECT_TRUE(ar.AtEnd());
 
-    CTarvikDoc other;
+    ClanDocument other;
     other.GetCategoryList(IDS_PAINKEEP).AddServer(Server("rebuilt by classification"));
     EXPECT_TRUE(other.LoadServerListFile());
     for (const auto& e : ServerListFileOrder()) {
@@ -171,7 +171,7 @@ TEST(ServerListFile, UnwritablePathIsReported)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     // A directory named like the file makes the write fail.
     doc.m_strQuakeDir = settings.Dir();
     QDir().mkpath(QString::fromStdString(settings.Dir() + "/tkservers.dat"));
@@ -184,7 +184,7 @@ TEST(ServerListFile, DamagedFileKeepsListsAndClanFileStillOpens)
 {
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc writer;
+    ClanDocument writer;
     writer.m_strQuakeDir = settings.Dir();
     writer.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("new"));
     writer.GetCategoryList(IDS_OTHER_CTF).AddServer(Server("new ctf"));
@@ -199,7 +199,7 @@ TEST(ServerListFile, DamagedFileKeepsListsAndClanFileStillOpens)
     absurd.replace(0, 4, std::string("\xFF\xFF\xFF\x0F", 4));
     for (const std::string& bad : {good.substr(0, good.size() - 40), good.substr(0, 7), absurd}) {
         ASSERT_TRUE(Archive::WriteFile(settings.Dir() + "/tkservers.dat", bad));
-        CTarvikDoc doc;
+        ClanDocument doc;
         doc.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("old"));
         ui.ui.messages.clear();
         EXPECT_TRUE(doc.OnOpenDocument(clan));
@@ -213,8 +213,8 @@ TEST(ServerListFile, DamagedFileKeepsListsAndClanFileStillOpens)
 
 TEST(Classification, CtfAndPainKeep)
 {
-    CTarvikDoc doc;
-    CQSlaveDoc& quake = doc.GetCategoryList(IDS_QUAKE_SERVERS);
+    ClanDocument doc;
+    ServerList& quake = doc.GetCategoryList(IDS_QUAKE_SERVERS);
     quake.AddServer(Server("PAIN and CtF", "1.1.1.1"));
     quake.AddServer(Server("plain dm", "2.2.2.2"));
     quake.AddServer(Server("ctf without host", "3.3.3.3", "26000", ""));
@@ -232,7 +232,7 @@ TEST(Classification, CtfAndPainKeep)
 
 TEST(Searches, PlayerAndNameAcrossListsWithoutDuplicates)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanServer withFred = Server("fred's place", "1.1.1.1");
     ClanMember p;
     p.m_strName = "xfReDx";

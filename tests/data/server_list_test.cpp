@@ -18,7 +18,7 @@ ClanServer Server(const std::string& ip, const std::string& port, const std::str
     return s;
 }
 
-std::vector<std::string> Names(const CQSlaveDoc& list)
+std::vector<std::string> Names(const ServerList& list)
 {
     std::vector<std::string> names;
     for (const auto& s : list.Servers())
@@ -28,7 +28,7 @@ std::vector<std::string> Names(const CQSlaveDoc& list)
 
 TEST(ServerList, FindUpdateAndGet)
 {
-    CQSlaveDoc list;
+    ServerList list;
     list.AddServer(Server("1.2.3.4", "26000", "a"));
     list.AddServer(Server("host.EXAMPLE", "26000", "b"));
     EXPECT_EQ(list.FindServer("1.2.3.4", "26000"), 0);
@@ -56,7 +56,7 @@ TEST(ServerList, FindUpdateAndGet)
 
 TEST(ServerList, RemoveDuplicatesKeepsFirstAndOrder)
 {
-    CQSlaveDoc list;
+    ServerList list;
     list.AddServer(Server("a.b", "1", "first-a"));
     list.AddServer(Server("c.d", "1", "first-c"));
     list.AddServer(Server("A.B", "1", "second-a"));
@@ -70,17 +70,17 @@ TEST(ServerList, RemoveDuplicatesKeepsFirstAndOrder)
 
 TEST(ServerList, StoredForm)
 {
-    CQSlaveDoc empty;
+    ServerList empty;
     Archive ar;
     empty.Serialize(ar);
     EXPECT_EQ(ar.Bytes(), std::string(6, '\0'));
 
-    CQSlaveDoc list;
+    ServerList list;
     list.AddServer(Server("1.2.3.4", "27500", "qw"));
     list.AddServer(Server("5.6.7.8", "26000", "nq"));
     Archive out;
     list.Serialize(out);
-    CQSlaveDoc back;
+    ServerList back;
     back.AddServer(Server("old", "1")); // loading replaces
     Archive in(out.Bytes());
     back.Serialize(in);
@@ -90,7 +90,7 @@ TEST(ServerList, StoredForm)
 
 TEST(ServerList, DamagedListLeavesContents)
 {
-    CQSlaveDoc list;
+    ServerList list;
     list.AddServer(Server("1.2.3.4", "1", "kept"));
     for (const std::string bytes : {std::string("\x02\0\0\0\0", 5), std::string("\xFF\xFF\xFF\x7F", 4),
                                     std::string("\x01\0\0\0" "\0\7" "0.0.0.0", 13)}) {
@@ -102,14 +102,14 @@ TEST(ServerList, DamagedListLeavesContents)
 
 TEST(Categories, GetCategoryListMapsIds)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     EXPECT_EQ(&doc.GetCategoryList(2), &doc.GetCategoryList(IDS_FREQUENT_SERVERS));
     EXPECT_EQ(&doc.GetCategoryList(61465), &doc.GetCategoryList(0));
     EXPECT_EQ(&doc.GetCategoryList(61464), &doc.GetCategoryList(12345));
     EXPECT_NE(&doc.GetCategoryList(IDS_QW_CTF), &doc.GetCategoryList(IDS_QUAKE_CTF));
     EXPECT_NE(&doc.GetCategoryList(ID_SEARCH_RESULTS), &doc.GetCategoryList(0));
     // Every named id has a place of its own.
-    std::set<CQSlaveDoc*> lists;
+    std::set<ServerList*> lists;
     for (int id = 61447; id <= 61473; ++id)
         if (CategoryName(id))
             lists.insert(&doc.GetCategoryList(id));

@@ -7,8 +7,8 @@
 #include "net/server_list_fetch.h"
 #include "platform/settings_store.h"
 #include "query/country_lookup.h"
-#include "query/quake_text.h"
-#include "query/tk_query.h"
+#include "data/quake_text.h"
+#include "query/query_engine.h"
 #include "recording_user_interface.h"
 #include "temp_settings.h"
 
@@ -88,7 +88,7 @@ TEST_F(DemoFixture, StartsServesAndCleansUp)
         EXPECT_EQ(SettingsStore::GetString("LastFilePathName", "Tarvik"), demo.ClanFile());
         EXPECT_EQ(SettingsStore::GetString("ServerListFilePath", "Tarvik"), demo.ServerListFile());
 
-        CTarvikDoc doc;
+        ClanDocument doc;
         ASSERT_TRUE(doc.OnOpenDocument(demo.ClanFile())) << doc.LastError();
         EXPECT_GE(doc.GetMemberCount(), 5);
         EXPECT_GE(doc.GetWarCount(), 3);
@@ -109,7 +109,7 @@ TEST_F(DemoFixture, StartsServesAndCleansUp)
 
         // The listed servers answer.
         ClanServer first = doc.GetCategoryList(IDS_QUAKE_SERVERS).GetServer(0);
-        TKquery engine;
+        QueryEngine engine;
         ASSERT_EQ(engine.QueryServer(first, 1), 0);
         EXPECT_EQ(first.m_strName, demo.Servers().front().name);
 
@@ -130,7 +130,7 @@ TEST_F(DemoFixture, StartsServesAndCleansUp)
     ClanServer gone;
     gone.m_strIP = "127.0.0.1";
     gone.m_strPort = std::to_string(firstPort);
-    TKquery engine;
+    QueryEngine engine;
     ASSERT_EQ(engine.QueryServer(gone, 1), 0);
     EXPECT_TRUE(gone.m_strName == "DOWN" || gone.m_strName == "TIMEOUT") << gone.m_strName;
 }
@@ -153,7 +153,7 @@ TEST_F(DemoFixture, GetLatestServerListAsksTheSimulatedMasters)
     for (const Case c : {Case{ListGame::QuakeWorld, IDS_QW_LIMBO, perKind["quakeworld"] + perKind["silent"]},
                          Case{ListGame::Quake, IDS_QUAKE_SERVERS, perKind["quake"]},
                          Case{ListGame::HexenII, IDS_HEXEN2_LIMBO, perKind["hexen2"]}}) {
-        CTarvikDoc doc;
+        ClanDocument doc;
         EXPECT_TRUE(UsesMasters(c.game));
         EXPECT_TRUE(FetchFromMasters(doc, c.game)) << int(c.game);
         EXPECT_EQ(doc.GetCategoryList(c.category).GetServerCount(), c.expected) << int(c.game);

@@ -50,7 +50,7 @@ protected:
     QString Path(const char* name) const { return m_tmp.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir m_tmp;
-    CTarvikDoc doc;
+    ClanDocument doc;
     const QString clan = Path("clan.cla");
 };
 

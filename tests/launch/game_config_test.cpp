@@ -31,7 +31,7 @@ ClanServer Server(const std::string& ip, const std::string& port)
 struct ScriptCase {
     const char* label;
     std::string port;
-    void (*setUp)(CTarvikDoc&);
+    void (*setUp)(ClanDocument&);
     std::string bytes;
 };
 
@@ -41,7 +41,7 @@ class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptBytes, MatchExactly)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     GetParam().setUp(doc);
     EXPECT_EQ(GameConfigText(Server("10.0.0.1", GetParam().port), doc), GetParam().bytes);
 }
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A quote inside the name is kept as typed; an empty custom text is an empty line.
         ScriptCase{"Quake", "26000",
-                   [](CTarvikDoc& d) {
+                   [](ClanDocument& d) {
                        d.m_player.m_strName = "Ra\"zor";
                        d.m_player.m_nTopColor = 4;
                        d.m_player.m_nBottomColor = 13;
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "connect 10.0.0.1::26000\r\r\n"},
         // Default game settings; a custom text of two lines gets 0D 0D 0A on both.
         ScriptCase{"QuakeWorld", "27500",
-                   [](CTarvikDoc& d) {
+                   [](ClanDocument& d) {
                        d.m_player.m_strEmail = "me@clan.example";
                        d.m_gameOption.m_strCustomConfig = "bind x +jump\r\nsensitivity 5";
                    },
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "3000" sorts after "27000", so it gets the QuakeWorld lines; flags
         // are written as 0 or 1 whatever number a clan file held.
         ScriptCase{"PortTextOrder", "3000",
-                   [](CTarvikDoc& d) {
+                   [](ClanDocument& d) {
                        d.m_player.m_strSkin = "base";
                        d.m_gameOption = GameOption{};
                        d.m_gameOption.m_bNoSkin = 7;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "connect 10.0.0.1::3000\r\r\n"},
         // Hexen II sorts below "27000": no QuakeWorld lines even with settings made.
         ScriptCase{"HexenII", "26900",
-                   [](CTarvikDoc& d) {
+                   [](ClanDocument& d) {
                        d.m_player.m_strName = "Paladin";
                        d.m_player.m_nTopColor = 2;
                        d.m_player.m_nBottomColor = 9;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameConfig, ServerAddressCannotAddConsoleCommands)
 {
     // An address taken from a server-list page, crafted to run commands.
-    CTarvikDoc doc;
+    ClanDocument doc;
     const std::string bytes = GameConfigText(Server("10.0.0.1\nunbindall;quit", "26000\r\n\"bind"), doc);
     EXPECT_EQ(bytes,
               "name \"NewPlayer\"\r\r\n"
@@ -156,7 +156,7 @@ TEST(GameConfig, PathFollowsTheGameAndKeepsTheDirectoryAsTyped)
         {"26900", "/games/quake", "", "/data1/tarvik.cfg"},
     };
     for (const Case& c : cases) {
-        CTarvikDoc doc;
+        ClanDocument doc;
         doc.m_strQuakeDir = c.quakeDir;
         doc.m_strHexenDir = c.hexenDir;
         EXPECT_EQ(GameConfigPath(Server("10.0.0.1", c.port), doc), c.path) << c.port << " " << c.quakeDir;
@@ -175,7 +175,7 @@ TEST(GameConfig, ReplacesAnOlderLongerScript)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(4096, 'x'));
     }
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = quake;
     const ClanServer server = Server("10.0.0.1", "26000");
     test::ScopedUserInterface ui;
@@ -189,7 +189,7 @@ TEST(GameConfig, UnwritableScriptIsReportedAndNothingIsLeft)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = tmp.path().toStdString(); // no id1 folder inside
     test::ScopedUserInterface ui;
 
@@ -220,7 +220,7 @@ class LaunchChoiceLines : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(LaunchChoiceLines, ReplaceOnlyTheirOwnLines)
 {
     const ChoiceCase& c = GetParam();
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_gameOption.m_strPassword = c.storedPassword;
     const std::string plain = GameConfigText(Server("10.0.0.1", c.port), doc);
     const std::string chosen = GameConfigText(Server("10.0.0.1", c.port), doc, c.choices);
@@ -285,7 +285,7 @@ TEST(GameConfig, ScriptWithAPasswordIsPrivate)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    CTarvikDoc doc;
+    ClanDocument doc;
     const std::string open = tmp.filePath("open.cfg").toStdString();
     const std::string secret = tmp.filePath("secret.cfg").toStdString();
     ASSERT_TRUE(WriteGameConfigTo(open, Server("10.0.0.1", "27500"), doc));

@@ -56,7 +56,7 @@ protected:
 
     QTemporaryDir m_tmp;
     std::string quake, hexen;
-    CTarvikDoc doc;
+    ClanDocument doc;
     test::ScopedUserInterface ui;
 };
 
@@ -252,7 +252,7 @@ TEST(LaunchGameForReal, StartsDetachedInTheGameDirectory)
         f.write(script.c_str());
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = dir;
     doc.m_strQuakeCommand = "\"" + program + "\" -nosound \"+name\" \"two words\"";
 

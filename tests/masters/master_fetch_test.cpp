@@ -33,7 +33,7 @@ class MasterFetchTest : public ::testing::Test {
 protected:
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     sim::Simulator sim;
     std::vector<std::string> masters; // "127.0.0.1:PORT" of each simulated master
 

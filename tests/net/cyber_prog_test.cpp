@@ -1,4 +1,4 @@
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 
 #include "data/clan_document.h"
 #include "recording_frame.h"
@@ -23,10 +23,10 @@ class ErrorTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
 TEST_P(ErrorTextTest, WithAndWithoutBuffer)
 {
     const auto& c = GetParam();
-    EXPECT_STREQ(QCyberProg::ErrorText(c.code), c.text);
+    EXPECT_STREQ(NetworkJob::ErrorText(c.code), c.text);
     char buffer[80];
     std::memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(QCyberProg::ErrorText(c.code, buffer, sizeof buffer), buffer);
+    EXPECT_EQ(NetworkJob::ErrorText(c.code, buffer, sizeof buffer), buffer);
     EXPECT_STREQ(buffer, c.text);
 }
 
@@ -44,21 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ErrorText, SmallBufferIsCutAndTerminated)
 {
     char buffer[8];
-    QCyberProg::ErrorText(10060, buffer, sizeof buffer);
+    NetworkJob::ErrorText(10060, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "connect");
 }
 
 TEST(ErrorText, UnknownCodesOnOtherThreadsDoNotOverwriteOurs)
 {
-    const char* mine = QCyberProg::ErrorText(12345);
-    std::thread([] { QCyberProg::ErrorText(99999); }).join();
+    const char* mine = NetworkJob::ErrorText(12345);
+    std::thread([] { NetworkJob::ErrorText(99999); }).join();
     EXPECT_STREQ(mine, "error 12345");
 }
 
 TEST(CyberProg, SilentWithoutMainFrame)
 {
     ASSERT_EQ(MainFrame(), nullptr);
-    QCyberProg prog;
+    NetworkJob prog;
     prog.SetStepCount(5);
     prog.ClearStatus();
     prog.ShowStatus("x");
@@ -72,9 +72,9 @@ TEST(CyberProg, SilentWithoutMainFrame)
 TEST(CyberProg, ReportsThroughTheMainFrame)
 {
     test::RecordingFrame frame;
-    CTarvikDoc doc;
+    ClanDocument doc;
     frame.document = &doc;
-    QCyberProg prog;
+    NetworkJob prog;
     prog.m_nFinalStep = 7;
     prog.SetStepCount(10);
     prog.ClearStatus();
@@ -92,7 +92,7 @@ TEST(CyberProg, ReportsThroughTheMainFrame)
 TEST(CyberProg, ReportErrorComposesTheLineAndResetsTheBar)
 {
     test::RecordingFrame frame;
-    QCyberProg prog;
+    NetworkJob prog;
     testing::internal::CaptureStderr();
     EXPECT_EQ(prog.ReportError("[Socket.Connect]", 10061), "[Socket.Connect]: connection refused");
     EXPECT_EQ(prog.ReportError(nullptr, 10061), "");

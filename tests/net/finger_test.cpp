@@ -1,4 +1,4 @@
-#include "net/cyber_finger.h"
+#include "net/finger_client.h"
 
 #include "recording_frame.h"
 #include "recording_user_interface.h"
@@ -24,7 +24,7 @@ Queried Query(unsigned short port, const std::string& user = "tarviknews", const
               int timeoutMs = 30000)
 {
     test::RecordingFrame frame;
-    QCyberFinger finger;
+    FingerClient finger;
     finger.m_nPort = port;
     finger.m_nTimeoutMs = timeoutMs;
     testing::internal::CaptureStderr();
@@ -143,7 +143,7 @@ TEST(FingerClient, PlanText)
         {"", ""},
     };
     for (const auto& c : cases) {
-        QCyberFinger finger;
+        FingerClient finger;
         finger.m_strReply = c.reply;
         EXPECT_EQ(finger.PlanText(), c.plan);
     }

@@ -43,7 +43,7 @@ public:
         std::lock_guard lock(m);
         calls.push_back("end-refresh");
     }
-    CTarvikDoc* ActiveDocument() override { return document; }
+    ClanDocument* ActiveDocument() override { return document; }
 
     // The last explicit position the bar was moved to, or -1.
     int LastPosition() const
@@ -63,7 +63,7 @@ public:
     mutable std::mutex m;
     std::vector<std::string> calls;
     int position = 0;
-    CTarvikDoc* document = nullptr;
+    ClanDocument* document = nullptr;
 
 private:
     MainFrameLink* m_previous;

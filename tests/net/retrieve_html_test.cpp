@@ -1,4 +1,4 @@
-#include "net/retrieve_html.h"
+#include "net/http_retriever.h"
 
 #include "recording_frame.h"
 #include "recording_user_interface.h"
@@ -24,7 +24,7 @@ struct Fetched {
     int finalPosition;
 };
 
-Fetched Fetch(const std::string& url, QRetrieveHTML& r)
+Fetched Fetch(const std::string& url, HttpRetriever& r)
 {
     test::RecordingFrame frame;
     testing::internal::CaptureStdout();
@@ -35,7 +35,7 @@ Fetched Fetch(const std::string& url, QRetrieveHTML& r)
 
 Fetched Fetch(const std::string& url)
 {
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_nProgress = 1;
     return Fetch(url, r);
 }
@@ -60,7 +60,7 @@ TEST(RetrieveHtml, ReadsThePageAndSendsItsOwnHeaders)
 TEST(RetrieveHtml, HeadersAreAddedOnlyWhereNotSetAlready)
 {
     ScriptedServer server(Answering(HttpAnswer("200 OK", "", "x")));
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_strHeaders = "Accept: text/plain\r\nUser-Agent: Mine\r\nAccept: text/*\r\n";
     r.m_dwFlags = 0;
     EXPECT_EQ(Fetch(server.Url("/"), r).result, 0);
@@ -74,7 +74,7 @@ TEST(RetrieveHtml, HeadersAreAddedOnlyWhereNotSetAlready)
 TEST(RetrieveHtml, PageTextIsAppendedAcrossFetches)
 {
     ScriptedServer server(Answering(HttpAnswer("200 OK", "", "b")), 1);
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_strPage = "a";
     EXPECT_EQ(Fetch(server.Url("/"), r).page, "ab");
 }
@@ -82,7 +82,7 @@ TEST(RetrieveHtml, PageTextIsAppendedAcrossFetches)
 TEST(RetrieveHtml, OtherSchemesAreRefusedWithoutAConnection)
 {
     for (const char* url : {"ftp://127.0.0.1/servers.lst", "https://127.0.0.1/", "not a url", "http://", ""}) {
-        QRetrieveHTML r;
+        HttpRetriever r;
         r.m_strPage = "kept";
         const Fetched f = Fetch(url, r);
         EXPECT_EQ(f.result, 1) << url;
@@ -95,7 +95,7 @@ TEST(RetrieveHtml, OtherSchemesAreRefusedWithoutAConnection)
 TEST(RetrieveHtml, ErrorPagesAreReadLikeGoodOnes)
 {
     ScriptedServer server(Answering(HttpAnswer("404 Not Found", "", "<h1>no such list</h1>")));
-    QRetrieveHTML r;
+    HttpRetriever r;
     const Fetched f = Fetch(server.Url("/missing.lst"), r);
     EXPECT_EQ(f.result, 0);
     EXPECT_EQ(f.page, "<h1>no such list</h1>");
@@ -147,7 +147,7 @@ TEST(RetrieveHtml, RedirectFailures)
     };
     for (const auto& c : cases) {
         ScriptedServer origin(Answering(c.answer));
-        QRetrieveHTML r;
+        HttpRetriever r;
         const Fetched f = Fetch(origin.Url("/"), r);
         EXPECT_EQ(f.result, 2) << c.diagnostic;
         EXPECT_EQ(f.out, c.diagnostic);
@@ -197,7 +197,7 @@ TEST(RetrieveHtml, WrongCredentialsGiveTheSecondAnswer)
     ScriptedServer server(AuthServer(), 2);
     test::ScopedUserInterface ui;
     ui.ui.credentialAnswers.push_back(Credentials{"clan", "wrong"});
-    QRetrieveHTML r;
+    HttpRetriever r;
     const Fetched f = Fetch(server.Url("/private"), r);
     EXPECT_EQ(f.result, 0);
     EXPECT_EQ(r.m_nStatus, 401);
@@ -222,7 +222,7 @@ TEST(RetrieveHtml, TransferErrorsGiveTwo)
         c.ReadUntil("\r\n\r\n");
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial");
     });
-    QRetrieveHTML r;
+    HttpRetriever r;
     const Fetched dropped = Fetch(dropper.Url("/"), r);
     EXPECT_EQ(dropped.result, 2);
     EXPECT_NE(dropped.out.find("Error: (18) "), std::string::npos) << dropped.out;
@@ -235,7 +235,7 @@ TEST(RetrieveHtml, AStalledServerFailsInsteadOfHanging)
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
         c.StaysSilent(5000); // until the client gives up
     });
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_nStallTimeoutSec = 1;
     const Fetched f = Fetch(silent.Url("/"), r);
     EXPECT_EQ(f.result, 2);
@@ -246,7 +246,7 @@ TEST(RetrieveHtml, AHugePageIsCutAtTheLimit)
 {
     const std::string body(100000, 'x');
     ScriptedServer server(Answering(HttpAnswer("200 OK", "", body)));
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_nMaxPage = 4096;
     const Fetched f = Fetch(server.Url("/"), r);
     EXPECT_EQ(f.result, 2);
@@ -291,7 +291,7 @@ TEST(RetrieveHtml, ASecondDigestChallengeWithAFoldedHeaderEndsCleanly)
     }, 3);
     test::ScopedUserInterface ui;
     ui.ui.credentialAnswers.push_back(Credentials{"clan", "secret"});
-    QRetrieveHTML r;
+    HttpRetriever r;
     const Fetched f = Fetch(server.Url("/list.html"), r);
     EXPECT_EQ(ui.ui.credentialRequests.size(), 1u);
     if (f.result == 0) {

@@ -1,4 +1,4 @@
-#include "net/cyber_server_list.h"
+#include "net/web_server_list.h"
 #include "net/server_list_fetch.h"
 
 #include "data/categories.h"
@@ -38,7 +38,7 @@ TEST(NextToken, KindsAndRuns)
         {" \r\n", {}},
     };
     for (const auto& c : cases) {
-        QCyberServerList list;
+        WebServerList list;
         list.BeginScan(c.text);
         for (const auto& [text, kind] : c.tokens) {
             list.NextToken();
@@ -56,7 +56,7 @@ TEST(NextToken, KindsAndRuns)
 TEST(NextToken, ALongRunIsCutButSkippedWhole)
 {
     const std::string text = std::string(5000, 'a') + "<b>";
-    QCyberServerList list;
+    WebServerList list;
     list.BeginScan(text);
     list.NextToken();
     EXPECT_EQ(list.m_strToken, std::string(1023, 'a'));
@@ -68,7 +68,7 @@ TEST(NextToken, ALongRunIsCutButSkippedWhole)
 
 TEST(ParseTableRows, TakesTheRowsOfTheFirstTableOnly)
 {
-    QCyberServerList list;
+    WebServerList list;
     list.m_entries = {"stale"};
     list.m_strPage = "<html><table><tr><td>a</td><TD>b</TD></tr>\n<TR><td>c</td></TR></TABLE>"
                      "<table><tr><td>later</td></tr></table>";
@@ -82,7 +82,7 @@ TEST(ParseTableRows, TakesTheRowsOfTheFirstTableOnly)
 
 TEST(ParseRowCells, SlicesTheHostFromTheLinkCell)
 {
-    QCyberServerList list;
+    WebServerList list;
     ClanServer s;
     list.ParseRowCells("<TD><A HREF=x.html>host</TD><TD>10.0.0.5</TD><TD>USA</TD><TD>Name</TD>", s);
     EXPECT_EQ(s.m_strAddress, "hos");
@@ -94,7 +94,7 @@ TEST(ParseRowCells, SlicesTheHostFromTheLinkCell)
 
 TEST(ParseRowCells, MissingCellsAreEmptyAndAttributesHideACell)
 {
-    QCyberServerList list;
+    WebServerList list;
     ClanServer s;
     // "TD align=left" is not a cell tag, so only two cells count
     list.ParseRowCells("<TD align=left>x</TD><td>1.2.3.4</td><td>Oslo</td>", s);
@@ -120,7 +120,7 @@ TEST(ParseListLine, Table)
     for (const auto& c : cases) {
         ClanServer s;
         s.m_strPort = "27500";
-        QCyberServerList::ParseListLine(c.line, s);
+        WebServerList::ParseListLine(c.line, s);
         EXPECT_EQ(s.m_strIP, c.ip) << c.line;
         EXPECT_EQ(s.m_strLocation, c.location) << c.line;
         EXPECT_EQ(s.m_strPort, "26000");
@@ -129,7 +129,7 @@ TEST(ParseListLine, Table)
 
 TEST(ParseNameValues, QuotedValues)
 {
-    QCyberServerList list;
+    WebServerList list;
     list.m_strPage = "<a name=\"10.0.0.1:27500\">x</a><a name=\"10.0.0.2:27000\"> <a name=\"unterminated";
     list.ParseNameValues();
     EXPECT_EQ(list.m_entries, (std::vector<std::string>{"10.0.0.1:27500", "10.0.0.2:27000"}));
@@ -141,7 +141,7 @@ TEST(ParseNameValues, QuotedValues)
 
 TEST(ParseAddressValues, ValuesGetTheHexenPort)
 {
-    QCyberServerList list;
+    WebServerList list;
     list.m_strPage = "<a address=10.0.0.3\">one</a> address=10.0.0.4\">two address=broken\"";
     list.ParseAddressValues();
     EXPECT_EQ(list.m_entries, (std::vector<std::string>{"10.0.0.3:26900", "10.0.0.4:26900"}));
@@ -160,7 +160,7 @@ TEST(SplitIntoLines, LineEnds)
         {"\r\n", {""}},
     };
     for (const auto& c : cases) {
-        QCyberServerList list;
+        WebServerList list;
         list.m_strPage = c.page;
         list.SplitIntoLines();
         EXPECT_EQ(list.m_entries, c.lines);
@@ -228,7 +228,7 @@ struct Observer : DocumentObserver {
     std::vector<long> hints;
     std::vector<void*> objects;
     std::vector<int> fetchingDuring;
-    CTarvikDoc* doc = nullptr;
+    ClanDocument* doc = nullptr;
     void OnUpdate(DocumentObserver*, long hint, void* object) override
     {
         hints.push_back(hint);
@@ -241,7 +241,7 @@ class FetchTest : public ::testing::Test {
 protected:
     test::TempSettings settings;
     test::ScopedUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     std::string out;
 
     void SetUp() override { testing::internal::CaptureStdout(); }
@@ -343,7 +343,7 @@ TEST_F(FetchTest, QuakeTablePage)
 TEST_F(FetchTest, NoDocumentMeansFailureWithoutMessage)
 {
     ListSite site(Pages{{"/62005", kQuakeWorldPage}});
-    QCyberServerList list; // no document given and no main frame
+    WebServerList list; // no document given and no main frame
     EXPECT_FALSE(list.FetchQuakeWorldList(IDS_QW_LIMBO, site.Url("/62005")));
     EXPECT_TRUE(ui.ui.messages.empty());
 }

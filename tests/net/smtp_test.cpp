@@ -1,4 +1,4 @@
-#include "net/cyber_smtp.h"
+#include "net/smtp_client.h"
 
 #include "recording_frame.h"
 #include "recording_user_interface.h"
@@ -82,7 +82,7 @@ TEST(SmtpSender, TheWholeDialogueByteForByte)
         ScriptedServer server(script.Script());
         test::ScopedUserInterface ui;
         test::RecordingFrame frame;
-        QCyberSMTP smtp;
+        SmtpClient smtp;
         s.result = smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "War tonight", "leader@clan.example",
                                  "Be there.\n.\n.hidden\nQUIT\r\nend", {"a@clan.example", "", "b@clan.example"});
         s.messages = ui.ui.MessageTexts();
@@ -120,7 +120,7 @@ TEST(SmtpSender, NoRecipientsStillSendsTheMessage)
     {
         ScriptedServer server(script.Script());
         test::ScopedUserInterface ui;
-        QCyberSMTP smtp;
+        SmtpClient smtp;
         result = smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@x", "body\r\n", {"", ""});
         transcript = Transcript(server);
     }
@@ -157,7 +157,7 @@ TEST(SmtpSender, RefusalsStopTheDialogueAndQuoteTheServer)
         int result;
         {
             ScriptedServer server(script.Script());
-            QCyberSMTP smtp;
+            SmtpClient smtp;
             result = smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@x", "b", {"a@x"});
             transcript = Transcript(server);
         }
@@ -176,7 +176,7 @@ TEST(SmtpSender, MultiLineRepliesAreReadWhole)
     script.replies["HELO"] = "250-first\r\n250 last\r\n";
     test::ScopedUserInterface ui;
     ScriptedServer server(script.Script());
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     EXPECT_EQ(smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@x", "b", {"a@x"}), 1);
     EXPECT_EQ(ui.ui.MessageTexts(), std::vector<std::string>{kDelivered});
 }
@@ -193,7 +193,7 @@ TEST(SmtpSender, LostConnectionsAreFailures)
         test::ScopedUserInterface ui;
         test::RecordingFrame frame;
         ScriptedServer server(script.Script());
-        QCyberSMTP smtp;
+        SmtpClient smtp;
         testing::internal::CaptureStderr();
         EXPECT_EQ(smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@x", "b", {"a@x"}), 0);
         const std::string err = testing::internal::GetCapturedStderr();
@@ -207,7 +207,7 @@ TEST(SmtpSender, ASilentServerTimesOut)
 {
     ScriptedServer server([](ScriptedConnection& c) { c.StaysSilent(3000); });
     test::ScopedUserInterface ui;
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     smtp.m_nTimeoutMs = 200;
     testing::internal::CaptureStderr();
     EXPECT_EQ(smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@x", "b", {"a@x"}), 0);
@@ -236,7 +236,7 @@ TEST(SmtpSender, InputsRefusedBeforeAnyConnection)
     for (const auto& c : cases) {
         test::ScopedUserInterface ui;
         test::RecordingFrame frame;
-        QCyberSMTP smtp;
+        SmtpClient smtp;
         std::string host = c.host;
         if (host.rfind("HOST", 0) == 0)
             host = "127.0.0.1" + (host == "HOST" ? ":" + std::to_string(server.Port()) : host.substr(4));
@@ -255,7 +255,7 @@ TEST(SmtpSender, ConnectFailureIsReported)
         freePort = gone.Port();
     }
     test::ScopedUserInterface ui;
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     testing::internal::CaptureStderr();
     EXPECT_EQ(smtp.SendMail("127.0.0.1:" + std::to_string(freePort), "s", "me@x", "b", {"a@x"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Socket.Connect]: connection refused\n");
@@ -283,7 +283,7 @@ TEST(SmtpSender, CancelFromAnotherThreadStopsBeforeTheMessageStarts)
         }
     });
     test::ScopedUserInterface ui;
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     std::thread user([&] {
         for (int k = 0; k < 400 && !waiting; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -315,7 +315,7 @@ TEST(SmtpSender, WireBody)
         {"no dots", "no dots"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QCyberSMTP::WireBody(c.in), c.out) << c.in;
+        EXPECT_EQ(SmtpClient::WireBody(c.in), c.out) << c.in;
 }
 
 TEST(SmtpSender, ReplyCodeIsTheLastLinesThreeDigits)

@@ -6,9 +6,9 @@
 #include "net_peers_env.h"
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "net/cyber_finger.h"
-#include "net/cyber_smtp.h"
-#include "net/retrieve_html.h"
+#include "net/finger_client.h"
+#include "net/smtp_client.h"
+#include "net/http_retriever.h"
 #include "net/server_list_fetch.h"
 #include "../net/recording_frame.h"
 #include "recording_user_interface.h"
@@ -84,7 +84,7 @@ struct Got {
 Got Get(const std::string& url)
 {
     test::RecordingFrame frame;
-    QRetrieveHTML r;
+    HttpRetriever r;
     r.m_nProgress = 1;
     testing::internal::CaptureStdout();
     const int result = r.Retrieve(url);
@@ -168,7 +168,7 @@ TEST_F(HttpPeer, MissingPageIsReadButFillsNoCategory)
     EXPECT_EQ(g.status, 404);
     EXPECT_NE(g.page.find("404"), std::string::npos);
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanServer kept;
     kept.m_strIP = "10.9.9.9";
     doc.GetCategoryList(IDS_QUAKE_EUROPE).AddServer(kept);
@@ -261,7 +261,7 @@ std::string WithoutVaryingLines(std::string message)
 TEST_F(SmtpPeer, DeliveredMessageAsTheServerStoresIt)
 {
     test::RecordingFrame frame;
-    QCyberSMTP smtp;
+    SmtpClient smtp;
     EXPECT_EQ(smtp.SendMail(kSmtp, "War tonight", "leader@clan.example", "Be there.\n.\n..two dots\nQUIT\n",
                             {"a@clan.example", "", "b@clan.example"}),
               1);
@@ -310,7 +310,7 @@ using FingerPeer = PeerTest;
 
 TEST_F(FingerPeer, NewsIsThePlanOfTheNewsAccount)
 {
-    QCyberFinger finger;
+    FingerClient finger;
     finger.m_nPort = 10079;
     ASSERT_EQ(finger.Query("tarviknews", "127.0.0.1"), 1);
     EXPECT_NE(finger.m_strReply.find("Login: tarviknews"), std::string::npos) << finger.m_strReply;

@@ -1,9 +1,9 @@
-// TKquery against simulated servers on loopback: what one job reports, what
+// QueryEngine against simulated servers on loopback: what one job reports, what
 // it sends when, and the many-server jobs.
 
 #include "query/quake_protocol.h"
 #include "query/quakeworld_protocol.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "run_program.h"
 #include "simulator.h"
 
@@ -77,7 +77,7 @@ std::vector<std::string> Names(const ClanServer& s)
 TEST_F(SimFixture, EachKindReportsTheSameFields)
 {
     Serve({Populated(SimKind::Quake, "Q1"), Populated(SimKind::Hexen2, "H2"), Populated(SimKind::QuakeWorld, "QW")});
-    TKquery engine;
+    QueryEngine engine;
     struct Case {
         std::size_t server;
         int kind;
@@ -130,7 +130,7 @@ TEST_F(SimFixture, EachKindReportsTheSameFields)
 TEST_F(SimFixture, EveryJobSendsItsOwnServerInfoRequest)
 {
     Serve({Server(SimKind::Silent, "")});
-    TKquery engine;
+    QueryEngine engine;
     const int kinds[] = {QUERY_HEXEN2, QUERY_QUAKE, QUERY_HEXEN2};
     for (const int kind : kinds) {
         ClanServer s = Record(0);
@@ -147,7 +147,7 @@ TEST_F(SimFixture, EveryJobSendsItsOwnServerInfoRequest)
 TEST_F(SimFixture, SilentServerGetsThreeTransmissionsThenTimesOut)
 {
     Serve({Server(SimKind::Silent, "")});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     s.m_strMap = "oldmap";
     s.m_strAddress = "old.host";
@@ -178,7 +178,7 @@ TEST_F(SimFixture, ClosedPortIsDown)
     SimServerConfig closed = Server(SimKind::Quake, "gone");
     closed.faults.closed = true;
     Serve({closed});
-    TKquery engine;
+    QueryEngine engine;
     for (const int kind : {QUERY_QUAKE, QUERY_QUAKEWORLD}) {
         ClanServer s = Record(0);
         s.m_strMap = "kept";
@@ -191,7 +191,7 @@ TEST_F(SimFixture, ClosedPortIsDown)
 TEST_F(SimFixture, JobsThatDoNotRunLeaveTheRecordAlone)
 {
     Serve({Populated(SimKind::Quake, "Q1")});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     const ClanServer before = s;
     EXPECT_EQ(engine.QueryServer(s, 0), 0);
@@ -222,7 +222,7 @@ TEST_F(SimFixture, JobsThatDoNotRunLeaveTheRecordAlone)
 TEST_F(SimFixture, SecondJobReportsOnlyItsOwnServer)
 {
     Serve({Populated(SimKind::Quake, "Busy"), Server(SimKind::Silent, "")});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer busy = Record(0);
     ASSERT_EQ(engine.QueryServer(busy, QUERY_QUAKE), 0);
     ASSERT_EQ(busy.m_strName, "Busy");
@@ -239,7 +239,7 @@ TEST_F(SimFixture, QuakeWalkAsksEachRuleAndPlayerOnce)
     c.rules = {{"r1", "a"}, {"r2", "b"}};
     c.delayMs = 20;
     Serve({c});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
     EXPECT_EQ(s.m_strName, "Two Rules");
@@ -261,7 +261,7 @@ TEST_F(SimFixture, EmptySlotIsSkippedAfterItsRetries)
     SimServerConfig c = Populated(SimKind::Quake, "Slots");
     c.playerCount = 3; // the third slot never answers
     Serve({c});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
     EXPECT_EQ(s.m_nPlayers, 3);
@@ -289,7 +289,7 @@ TEST_P(Faults, AreHandled)
     SimServerConfig config = Populated(c.kind, "Faulty");
     c.set(config.faults);
     Serve({config});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     testing::internal::CaptureStderr();
     ASSERT_EQ(engine.QueryServer(s, c.kind == SimKind::QuakeWorld ? QUERY_QUAKEWORLD : QUERY_QUAKE), 0);
@@ -330,7 +330,7 @@ TEST_F(SimFixture, LossIsRecoveredByRepeats)
     c.lossRate = 0.25;
     c.seed = 7;
     Serve({c});
-    TKquery engine;
+    QueryEngine engine;
     ClanServer s = Record(0);
     ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
     EXPECT_EQ(s.m_strName, "Lossy");
@@ -356,7 +356,7 @@ TEST_F(SimFixture, ManyServerWalkSurvivesHeavyLoss)
     c.seed = 3;
     c.delayMs = 10;
     Serve({c});
-    TKquery engine;
+    QueryEngine engine;
     std::vector<QueryTask> tasks(1);
     tasks[0].server = Record(0);
     ASSERT_EQ(engine.QueryServers(tasks), 0);
@@ -408,7 +408,7 @@ TEST_F(SimFixture, AnyGivesTheAnswersOfAuto)
         for (auto& t : tasks)
             t.allAtOnce = allAtOnce;
         std::vector<int> calls(tasks.size(), 0);
-        TKquery engine;
+        QueryEngine engine;
         testing::internal::CaptureStderr();
         ASSERT_EQ(engine.QueryServers(tasks, 2, [&](std::size_t i) {
             ++calls.at(i);
@@ -443,7 +443,7 @@ TEST_F(SimFixture, AnyGivesTheAnswersOfAuto)
 TEST_F(SimFixture, AnyStopsAskingOnceAnEarlierKindAnswered)
 {
     Serve({Populated(SimKind::Quake, "Quick Quake"), Populated(SimKind::QuakeWorld, "Quick QW")});
-    TKquery engine;
+    QueryEngine engine;
     std::vector<QueryTask> tasks(2);
     for (std::size_t i = 0; i < 2; ++i) {
         tasks[i].server = Record(i);
@@ -472,7 +472,7 @@ TEST_F(SimFixture, AutoTriesTheKindsInTurn)
     std::vector<QueryTask> tasks(1);
     tasks[0].server = Record(0);
     tasks[0].kinds = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
-    TKquery engine;
+    QueryEngine engine;
     ASSERT_EQ(engine.QueryServers(tasks), 0);
     const auto requests = RequestsOf(0);
     ASSERT_EQ(requests.size(), 9u);

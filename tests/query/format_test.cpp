@@ -2,7 +2,7 @@
 // status parser, checked on fixed inputs.
 
 #include "query/address_lookup.h"
-#include "query/qping.h"
+#include "query/pinger.h"
 #include "query/quakeworld_protocol.h"
 #include "query/result_format.h"
 #include "recording_user_interface.h"
@@ -103,20 +103,20 @@ TEST(AddressHelpers, LookupsInBothDirections)
     EXPECT_EQ(LookupErrorText(10061), "10061");
 }
 
-TEST(QPing, MissingServiceIsSaidOnce)
+TEST(Pinger, MissingServiceIsSaidOnce)
 {
     test::ScopedUserInterface ui;
-    auto previous = QPing::SetOpenerForTesting([](IcmpSocket&, int& err) {
+    auto previous = Pinger::SetOpenerForTesting([](IcmpSocket&, int& err) {
         err = EACCES;
         return false;
     });
     {
-        QPing ping;
+        Pinger ping;
         EXPECT_FALSE(ping.HasService());
     }
-    QPing::SetOpenerForTesting([](IcmpSocket&, int&) { return true; });
-    { QPing ping; }
-    QPing::SetOpenerForTesting(previous);
+    Pinger::SetOpenerForTesting([](IcmpSocket&, int&) { return true; });
+    { Pinger ping; }
+    Pinger::SetOpenerForTesting(previous);
     ASSERT_EQ(ui.ui.messages.size(), 1u);
     EXPECT_EQ(ui.ui.messages[0].text, "Unable to locate ICMP.DLL!");
     EXPECT_EQ(ui.ui.messages[0].caption, "Ping");

@@ -1,9 +1,9 @@
-// TKquery against hand-made servers that send what no honest server sends:
+// QueryEngine against hand-made servers that send what no honest server sends:
 // lying lengths, missing terminators, oversized datagrams, floods and
 // endless rule walks. The engine must stay inside each datagram and end.
 
 #include "query/quake_protocol.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ ClanServer Ask(std::uint16_t port, int kind = QUERY_QUAKE, std::string* diagnost
     ClanServer s;
     s.m_strIP = "127.0.0.1";
     s.m_strPort = std::to_string(port);
-    TKquery engine;
+    QueryEngine engine;
     testing::internal::CaptureStderr();
     EXPECT_EQ(engine.QueryServer(s, kind), 0);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -212,7 +212,7 @@ TEST(HostileServer, EndlessRuleWalkIsCut)
     });
     const ClanServer s = Ask(server.Port());
     EXPECT_EQ(s.m_strName, "Endless");
-    EXPECT_EQ(s.m_rules.size(), TKquery::kMaxRules);
+    EXPECT_EQ(s.m_rules.size(), QueryEngine::kMaxRules);
 }
 
 TEST(HostileServer, RuleNameTooLongToAskAfterEndsTheWalk)
@@ -325,7 +325,7 @@ TEST(HostileServer, AFloodFromOneServerDoesNotStarveTheOthersOfAJob)
         tasks[i].server.m_strIP = "127.0.0.1";
         tasks[i].server.m_strPort = std::to_string(ports[i]);
     }
-    TKquery engine;
+    QueryEngine engine;
     testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.QueryServers(tasks), 0);

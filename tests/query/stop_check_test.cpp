@@ -2,7 +2,7 @@
 // its record untouched, a many-server job leaves its undecided tasks
 // unfinished and reports no more.
 
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "simulator.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(StopCheck, EndsJobsAtOnce)
         return s;
     };
 
-    TKquery engine;
+    QueryEngine engine;
     const auto started = std::chrono::steady_clock::now();
     engine.SetStopCheck([&] { return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(300); });
     ClanServer one = record(0);

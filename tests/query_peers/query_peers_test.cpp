@@ -8,7 +8,7 @@
 #include "data/clan_server.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ ClanServer Ask(const Peer& p, int kind) {
     ClanServer s;
     s.m_strIP = "127.0.0.1";
     s.m_strPort = PortOf(p);
-    TKquery engine;
+    QueryEngine engine;
     EXPECT_EQ(engine.QueryServer(s, kind), 0);
     return s;
 }
@@ -334,7 +334,7 @@ TEST(PeerKinds, AutoAndAnyAgree) {
             tasks[i].kinds = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
             tasks[i].allAtOnce = allAtOnce;
         }
-        TKquery engine;
+        QueryEngine engine;
         ASSERT_EQ(engine.QueryServers(tasks), 0);
         for (std::size_t i = 0; i < up.size(); ++i) {
             EXPECT_TRUE(tasks[i].finished);

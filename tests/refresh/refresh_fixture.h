@@ -5,7 +5,7 @@
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "platform/main_frame_link.h"
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 #include "refresh/refresh_target.h"
 #include "refresh/refresh_workers.h"
 #include "refresh/server_status.h"
@@ -35,7 +35,7 @@ public:
     void SetStepCount(unsigned steps) override { Add("steps:" + std::to_string(steps)); }
     void SetProgressPos(int pos) override { Add("pos:" + std::to_string(pos)); }
     void EndRefresh() override { Add("end"); }
-    CTarvikDoc* ActiveDocument() override { return nullptr; }
+    ClanDocument* ActiveDocument() override { return nullptr; }
 
     std::vector<std::string> Events() const
     {
@@ -81,8 +81,8 @@ public:
     std::atomic<bool> window{true};
     std::atomic<bool> running{true};
     std::atomic<int> mode{IDS_QUAKE_SERVERS};
-    CTarvikDoc doc;
-    TKquery engine;
+    ClanDocument doc;
+    QueryEngine engine;
     std::vector<int> selected;
     // Called after each row write, on the worker's thread (early-end tests).
     std::function<void(int row)> afterWrite;
@@ -90,7 +90,7 @@ public:
     bool MainWindowExists() const override { return window; }
     bool RefreshRunning() const override { return running; }
     int ViewMode() const override { return mode; }
-    CTarvikDoc* Document() override { return &doc; }
+    ClanDocument* Document() override { return &doc; }
     void ServerFinished(ServerUpdate u) override
     {
         MainFrameLink* f = MainFrame();
@@ -146,7 +146,7 @@ protected:
         m_ports = m_sim.Ports();
         Fill(target.doc);
     }
-    void Fill(CTarvikDoc& doc) const
+    void Fill(ClanDocument& doc) const
     {
         auto& list = doc.GetCategoryList(IDS_QUAKE_SERVERS);
         list.RemoveAllServers();

@@ -62,7 +62,7 @@ TEST(ServerStatusPicture, RulesInOrder)
     for (const auto& c : cases)
         EXPECT_EQ(ServerStatusPicture(c.nicknames, c.server), c.picture) << c.what;
 
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember m;
     m.m_strName = "  AcE \t";
     doc.AddMember(m);

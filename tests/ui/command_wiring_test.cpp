@@ -7,7 +7,7 @@
 #include "ui/app/command_wiring.h"
 #include "ui/dialogs/list_download_job.h"
 #include "simulator.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 
 #include <QPushButton>
 #include <QTabBar>

@@ -6,12 +6,13 @@
 #include "demo/demo_session.h"
 #include "recording_user_interface.h"
 #include "temp_settings.h"
+#include "ui/app/command_wiring.h"
 #include "ui/dialogs/hunter_dialog.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 #include "ui/frame/control_pad.h"
-#include "ui/frame/main_frame.h"
-#include "ui/views/detail_view.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/frame/main_window.h"
+#include "ui/views/detail_panes.h"
+#include "ui/views/main_list_view.h"
 #include "refresh/refresh_runner.h"
 #include "refresh/refresh_target.h"
 
@@ -26,7 +27,7 @@ using namespace tarvik::ui;
 
 namespace {
 
-int RowOfName(CTarvikView& view, const std::string& name)
+int RowOfName(MainListView& view, const std::string& name)
 {
     for (int r = 0; r < view.Model().rowCount(); ++r)
         if (view.Model().CellText(r, 0) == name)
@@ -40,15 +41,15 @@ TEST(DemoWindow, RefreshesACategoryAndShowsItsServers)
     ScopedUserInterface ui;
     DemoSession demo;
     ASSERT_TRUE(demo.Start(TARVIK_SIM)) << demo.Error();
-    auto doc = std::make_unique<CTarvikDoc>();
+    auto doc = std::make_unique<ClanDocument>();
     ASSERT_TRUE(doc->OnOpenDocument(demo.ClanFile())) << doc->LastError();
-    auto frame = std::make_unique<CMainFrame>(doc.get(), false);
+    auto frame = std::make_unique<MainWindow>(doc.get(), false);
     InstallDetailPanes(*frame, *doc);
     InstallHunter(*frame);
     frame->resize(1280, 800);
     frame->show();
     QApplication::processEvents();
-    CTarvikView& view = *frame->MainList();
+    MainListView& view = *frame->MainList();
 
     frame->SetViewMode(IDS_QW_CTF);
     ASSERT_EQ(view.Model().rowCount(), 3);

@@ -3,7 +3,7 @@
 #include "data/clan_document.h"
 #include "recording_user_interface.h"
 #include "ui/dialogs/hunter_dialog.h"
-#include "ui/views/detail_view.h"
+#include "ui/views/detail_panes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,7 +44,7 @@ ClanServer Shown()
     return s;
 }
 
-std::vector<std::string> Column(const CListViewEx& pane, int column)
+std::vector<std::string> Column(const RecordListView& pane, int column)
 {
     std::vector<std::string> texts;
     for (int r = 0; r < pane.Model().rowCount(); ++r)
@@ -52,7 +52,7 @@ std::vector<std::string> Column(const CListViewEx& pane, int column)
     return texts;
 }
 
-std::vector<std::string> Headers(const CListViewEx& pane)
+std::vector<std::string> Headers(const RecordListView& pane)
 {
     std::vector<std::string> texts;
     for (int c = 0; c < pane.Model().columnCount(); ++c)
@@ -61,8 +61,8 @@ std::vector<std::string> Headers(const CListViewEx& pane)
 }
 
 struct Panes {
-    QDetailView players;
-    QRulesView rules;
+    PlayersPane players;
+    RulesPane rules;
     bool selected = true;
     Panes()
     {
@@ -97,8 +97,8 @@ TEST(DetailPanes, PlayerRowsAndRuleRows)
     EXPECT_EQ(Column(p.players, 5), (std::vector<std::string>{"Red", "Blue", "White"}));
     EXPECT_EQ(Column(p.players, 6), (std::vector<std::string>{"Blue", "White", "Red"}));
 
-    EXPECT_EQ(Headers(p.rules), std::vector<std::string>{QRulesView::kHeader});
-    EXPECT_EQ(p.rules.columnWidth(0), p.rules.HeaderWidth(QRulesView::kHeader));
+    EXPECT_EQ(Headers(p.rules), std::vector<std::string>{RulesPane::kHeader});
+    EXPECT_EQ(p.rules.columnWidth(0), p.rules.HeaderWidth(RulesPane::kHeader));
     EXPECT_EQ(Column(p.rules, 0), (std::vector<std::string>{"deathmatch=1", "timelimit=20", "fraglimit=50"}));
     EXPECT_EQ(p.players.palette().color(QPalette::Base), QColor(215, 200, 250));
     EXPECT_EQ(p.rules.palette().color(QPalette::Base), QColor(215, 200, 250));
@@ -166,7 +166,7 @@ protected:
         b.m_strIP = "10.0.0.2";
         doc.GetCategoryList(IDS_QW_LIMBO).AddServer(b);
     }
-    CTarvikDoc doc;
+    ClanDocument doc;
     ScopedUserInterface ui;
     int shown = 0;
     std::function<void()> show = [this] { ++shown; };
@@ -208,7 +208,7 @@ TEST_F(Hunter, MessagesAndSearches)
 
 TEST_F(Hunter, DialogStartsOnServerAndTypesCapitals)
 {
-    QDlgHunter dialog;
+    HunterDialog dialog;
     auto* tabs = dialog.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 1);
@@ -235,7 +235,7 @@ TEST_F(Hunter, DialogStartsOnServerAndTypesCapitals)
 TEST_F(Hunter, CommandRunsTheDialogThenTheSearch)
 {
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDlgHunter*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<HunterDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->FindBox()->setCurrentIndex(0); // PLAYER
         QTest::keyClicks(dialog->MatchEdit(), "ace");

@@ -66,7 +66,7 @@ using SmtpPeer = DialogPeerTest;
 
 TEST_F(SmtpPeer, TheCommandCenterMailsTheCheckedMembers)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     for (const auto& [name, email] : std::vector<std::pair<std::string, std::string>>{
              {"Alpha", "alpha@clan.example"}, {"Bravo", ""}, {"Charlie", "charlie@clan.example"}}) {
         ClanMember m;
@@ -76,7 +76,7 @@ TEST_F(SmtpPeer, TheCommandCenterMailsTheCheckedMembers)
     }
     doc.m_strEmail = "leader@clan.example";
     doc.m_strSmtpHost = "127.0.0.1:12525";
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     dialog.SelectAll()->setChecked(true);
     dialog.Subject()->setText("War tonight");
     dialog.Message()->setPlainText("Be there.");
@@ -96,7 +96,7 @@ TEST_F(SmtpPeer, AReportReachesBothReportAddressesWithItsTemplate)
 {
     SettingsStore::WriteString("Internet", "ReportAddress1", "bugs@tarvik.example");
     SettingsStore::WriteString("Internet", "ReportAddress2", "ideas@tarvik.example");
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strEmail = "player@clan.example";
     doc.m_strSmtpHost = "127.0.0.1:12525";
     test::WhenModalOpens([](QDialog* d) { d->findChild<QPushButton*>("send")->click(); });
@@ -120,9 +120,9 @@ TEST_F(FingerPeer, DailyNewsShowsThePlanInItsDialog)
 {
     SettingsStore::WriteString("Internet", "NewsHost", "127.0.0.1:10079");
     SettingsStore::WriteString("Internet", "NewsAccount", "tarviknews");
-    QDlgMOTD* shown = nullptr;
+    NewsDialog* shown = nullptr;
     bool ended = false;
-    StartDailyNews(nullptr, [&](QDlgMOTD* d) {
+    StartDailyNews(nullptr, [&](NewsDialog* d) {
         shown = d;
         ended = true;
     });
@@ -135,7 +135,7 @@ TEST_F(FingerPeer, DailyNewsShowsThePlanInItsDialog)
     // An account without a plan answers nothing: the failure message.
     SettingsStore::WriteString("Internet", "NewsAccount", "nosuchaccount");
     ended = false;
-    StartDailyNews(nullptr, [&](QDlgMOTD* d) {
+    StartDailyNews(nullptr, [&](NewsDialog* d) {
         shown = d;
         ended = true;
     });
@@ -158,7 +158,7 @@ TEST_F(HttpPeer, AHexenIIListDownloadUpdatesTheCounts)
     std::ofstream(page, std::ios::binary) << "<html><a address=10.1.0.1\">a</a><a address=10.1.0.2\">b</a>"
                                              "<a address=10.1.0.3\">c</a></html>";
     SettingsStore::WriteString("Internet", "ListFileHost", "127.0.0.1:18000");
-    CTarvikDoc doc;
+    ClanDocument doc;
     CountingObserver observer;
     doc.AddObserver(&observer);
     {

@@ -48,7 +48,7 @@ TEST(GameLaunch, TheSelectedServerStartsAStandInGameInItsDirectory)
         f.write(script.c_str());
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = dir;
     doc.m_strQWCommand = "\"" + program + "\" -nosound";
     doc.GetCategoryList(IDS_QW_DEATHMATCH).AddServer(Server("10.0.0.1", "26000"));
@@ -68,7 +68,7 @@ TEST(GameLaunch, TheSelectedServerStartsAStandInGameInItsDirectory)
 TEST(GameLaunch, MessagesAndModesThatLaunchNothing)
 {
     test::ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     doc.m_strQuakeDir = "/nonexistent/quake";
     doc.GetCategoryList(IDS_QUAKE_SERVERS).AddServer(Server("10.0.0.1", "26000"));
     doc.GetCategoryList(IDS_FREQUENT_SERVERS).AddServer(Server("10.0.0.3", "27000"));

@@ -22,7 +22,7 @@ TEST(GenerateHtml, WritesTheTabsPageToTheChosenFile)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     test::ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember m;
     m.m_strName = "Alpha";
     doc.AddMember(m);

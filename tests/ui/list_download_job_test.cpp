@@ -66,7 +66,7 @@ protected:
     void SetUp() override { doc.AddObserver(&observer); }
     void TearDown() override { doc.RemoveObserver(&observer); }
     test::ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
     Observer observer;
 };
 
@@ -89,7 +89,7 @@ TEST_F(ListDownload, HexenIIFillsItsCategoryAndTellsTheViewsOnTheGuiThread)
     EXPECT_EQ(finished.at(0).at(1).toInt(), 1);
     EXPECT_FALSE(finished.at(0).at(2).toBool());
 
-    CQSlaveDoc& list = doc.GetCategoryList(IDS_HEXEN2_LIMBO);
+    ServerList& list = doc.GetCategoryList(IDS_HEXEN2_LIMBO);
     ASSERT_EQ(list.GetServerCount(), 2);
     EXPECT_EQ(list.GetServer(1).m_strIP, "10.0.0.7");
     EXPECT_EQ(list.GetServer(1).m_strPort, "26900");

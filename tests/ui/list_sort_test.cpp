@@ -1,7 +1,7 @@
 // Sorting the lists: one direction flag for every column, the first click
 // descending, numbers by value, texts by bytes, rows without a cell last in
 // descending order; workers' row keys survive a sort.
-#include "ui/views/list_view_ex.h"
+#include "ui/views/record_list_view.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -12,7 +12,7 @@ using namespace tarvik::ui;
 namespace {
 
 struct Fixture {
-    CListViewEx view;
+    RecordListView view;
     Fixture()
     {
         view.AppendColumn("Name");
@@ -102,7 +102,7 @@ TEST(ListSort, SelectionHelpers)
 
 TEST(ListSort, AppendColumnRefusesAnEmptyHeader)
 {
-    CListViewEx view;
+    RecordListView view;
     EXPECT_EQ(view.AppendColumn(""), -1);
     EXPECT_EQ(view.Model().columnCount(), 0);
     EXPECT_EQ(view.AppendColumn("Num", Qt::AlignLeft, SortAs::Text, 200), 0);

@@ -3,7 +3,7 @@
 // closing.
 #include "shell_fixture.h"
 
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -349,8 +349,8 @@ TEST_F(ShellTest, RefreshToggleRebuildsRecordModesAndSwitchesItselfOff)
 
 TEST_F(ShellTest, InitialGeometryFollowsTheScreenWidth)
 {
-    EXPECT_EQ(CMainFrame::InitialGeometry(999, 700), QRect(0, 0, 999, 700));
-    const QRect r = CMainFrame::InitialGeometry(1000, 800);
+    EXPECT_EQ(MainWindow::InitialGeometry(999, 700), QRect(0, 0, 999, 700));
+    const QRect r = MainWindow::InitialGeometry(1000, 800);
     EXPECT_EQ(r.size(), QSize(750, 600));
     EXPECT_EQ(r.topLeft(), QPoint(125, 100));
 }
@@ -362,10 +362,10 @@ TEST_F(ShellTest, ClosingAsksAboutChangesAndSavesTheServerLists)
     scoped.ui.messageAnswers = {IDCANCEL};
     EXPECT_FALSE(frame->close());
     EXPECT_EQ(scoped.ui.MessageTexts().back(), "Save changes to Untitled?");
-    EXPECT_TRUE(CMainFrame::MainWindowExists());
+    EXPECT_TRUE(MainWindow::MainWindowExists());
     scoped.ui.messageAnswers = {IDNO};
     EXPECT_TRUE(frame->close());
-    EXPECT_FALSE(CMainFrame::MainWindowExists());
+    EXPECT_FALSE(MainWindow::MainWindowExists());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(settings.Path("tkservers.dat"))));
 }
 

@@ -84,7 +84,7 @@ std::vector<std::string> Recipients(const std::string& transcript)
 }
 
 // Three members, the second without an e-mail address.
-void AddClan(CTarvikDoc& doc)
+void AddClan(ClanDocument& doc)
 {
     for (const auto& [name, email] : std::vector<std::pair<std::string, std::string>>{
              {"Alpha", "alpha@example.org"}, {"Bravo", ""}, {"Charlie", "charlie@example.org"}}) {
@@ -102,12 +102,12 @@ protected:
     void SetUp() override { AddClan(doc); }
     test::TempSettings settings;
     ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
 };
 
 TEST_F(Messenger, MembersWithoutAddressAreGreyedAndSelectAllSkipsThem)
 {
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     EXPECT_EQ(dialog.windowTitle(), "Command Center");
     QListWidget* list = dialog.Members();
     ASSERT_EQ(list->count(), 3);
@@ -128,7 +128,7 @@ TEST_F(Messenger, MembersWithoutAddressAreGreyedAndSelectAllSkipsThem)
 TEST_F(Messenger, NothingCheckedAsksWhoReceivesTheCommand)
 {
     doc.m_strSmtpHost = "127.0.0.1:1";
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     dialog.SendButton()->click();
     EXPECT_EQ(ui.ui.Texts(), (std::vector<std::string>{"My Lord Zedide, Who is going to receive your command?"}));
     EXPECT_EQ(dialog.Job(), nullptr);
@@ -138,7 +138,7 @@ TEST_F(Messenger, TheMessageGoesToTheCheckedMembersAndTheDialogStaysUsable)
 {
     SmtpPeer peer;
     doc.m_strSmtpHost = peer.Host();
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     dialog.show();
     dialog.Members()->item(2)->setCheckState(Qt::Checked);
     dialog.Subject()->setText("Practice");
@@ -162,7 +162,7 @@ TEST_F(Messenger, WithoutAHostTheHostQuestionDecides)
 {
     // Cancel: nothing is sent and nothing is said.
     {
-        QDlgComCenter dialog(doc);
+        CommandCenterDialog dialog(doc);
         dialog.Members()->item(0)->setCheckState(Qt::Checked);
         QString title;
         WhenModalOpens([&](QDialog* d) {
@@ -177,7 +177,7 @@ TEST_F(Messenger, WithoutAHostTheHostQuestionDecides)
     }
     // OK with a host: it is stored and the message sent.
     SmtpPeer peer;
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     dialog.Members()->item(0)->setCheckState(Qt::Checked);
     WhenModalOpens([&](QDialog* d) {
         auto* host = d->findChild<QLineEdit*>("smtpHostName");
@@ -194,7 +194,7 @@ TEST_F(Messenger, WithoutAHostTheHostQuestionDecides)
 
 TEST_F(Messenger, AnEmptyHostTypedIsStoredAndTheSenderSaysItIsMissing)
 {
-    QDlgComCenter dialog(doc);
+    CommandCenterDialog dialog(doc);
     dialog.Members()->item(0)->setCheckState(Qt::Checked);
     WhenModalOpens([](QDialog* d) { d->accept(); });
     dialog.SendMessage();
@@ -211,7 +211,7 @@ TEST_F(Messenger, ClosingTheDialogEndsTheSendWithoutDeliveringHalfAMessage)
     doc.m_strSmtpHost = peer.Host();
     std::shared_ptr<MailJob> job;
     {
-        QDlgComCenter dialog(doc);
+        CommandCenterDialog dialog(doc);
         dialog.show();
         dialog.Members()->item(0)->setCheckState(Qt::Checked);
         dialog.Message()->setPlainText("half");
@@ -307,8 +307,8 @@ namespace {
 
 TEST(MessengerKeys, ReturnInTheSubjectMovesOnAndEscapeCloses)
 {
-    CTarvikDoc doc;
-    QDlgComCenter dialog(doc);
+    ClanDocument doc;
+    CommandCenterDialog dialog(doc);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.Subject()->setFocus();

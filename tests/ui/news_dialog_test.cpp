@@ -31,12 +31,12 @@ TEST(DailyNews, TwoQuickRequestsGiveTwoDialogsWithThePlan)
     SettingsStore::WriteString("Internet", "NewsHost", "127.0.0.1:" + std::to_string(finger.Port()));
     SettingsStore::WriteString("Internet", "NewsAccount", "daily");
 
-    std::vector<QDlgMOTD*> shown;
-    auto note = [&](QDlgMOTD* d) { shown.push_back(d); };
+    std::vector<NewsDialog*> shown;
+    auto note = [&](NewsDialog* d) { shown.push_back(d); };
     StartDailyNews(nullptr, note);
     StartDailyNews(nullptr, note);
     ASSERT_TRUE(test::WaitUntil([&] { return shown.size() == 2; }));
-    for (QDlgMOTD* d : shown) {
+    for (NewsDialog* d : shown) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Tarvik Daily News");
         EXPECT_TRUE(d->isVisible());
@@ -48,7 +48,7 @@ TEST(DailyNews, TwoQuickRequestsGiveTwoDialogsWithThePlan)
     EXPECT_NE(shown[0], shown[1]);
     EXPECT_EQ(finger.WaitForTranscripts(2), (std::vector<std::string>{"/w daily\r\n", "/w daily\r\n"}));
     EXPECT_TRUE(ui.ui.Texts().empty());
-    for (QDlgMOTD* d : shown)
+    for (NewsDialog* d : shown)
         d->findChild<QPushButton*>()->click(); // closes and deletes it
 }
 
@@ -58,8 +58,8 @@ TEST(DailyNews, AFailedRequestSaysSoAndShowsNoDialog)
     test::ScopedThreadSafeUserInterface ui;
     SettingsStore::WriteString("Internet", "NewsHost", "news.invalid");
     bool ended = false;
-    QDlgMOTD* dialog = reinterpret_cast<QDlgMOTD*>(1);
-    StartDailyNews(nullptr, [&](QDlgMOTD* d) {
+    NewsDialog* dialog = reinterpret_cast<NewsDialog*>(1);
+    StartDailyNews(nullptr, [&](NewsDialog* d) {
         ended = true;
         dialog = d;
     });

@@ -26,7 +26,7 @@ namespace {
 using test::ScopedThreadSafeUserInterface;
 
 // A document whose every option differs from the defaults.
-void FillDocument(CTarvikDoc& doc)
+void FillDocument(ClanDocument& doc)
 {
     doc.m_player.m_strRealName = "Real Person";
     doc.m_strEmail = "clan@example.org";
@@ -67,17 +67,17 @@ T* Child(QWidget& sheet, const char* name)
 QString Text(QWidget& sheet, const char* name) { return Child<QLineEdit>(sheet, name)->text(); }
 void SetText(QWidget& sheet, const char* name, const QString& text) { Child<QLineEdit>(sheet, name)->setText(text); }
 
-class OptionsSheet : public ::testing::Test {
+class OptionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override { FillDocument(doc); }
     test::TempSettings settings;
     ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
 };
 
-TEST_F(OptionsSheet, OpensOnGameDirectorysWithThePagesInOrderAndShowsEveryField)
+TEST_F(OptionsSheetTest, OpensOnGameDirectorysWithThePagesInOrderAndShowsEveryField)
 {
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     EXPECT_EQ(sheet.windowTitle(), "Vuzu Zedide Options");
     QTabWidget* tabs = sheet.Tabs();
     ASSERT_EQ(tabs->count(), 7);
@@ -115,9 +115,9 @@ TEST_F(OptionsSheet, OpensOnGameDirectorysWithThePagesInOrderAndShowsEveryField)
     EXPECT_FALSE(Child<QCheckBox>(sheet, "netGraph")->isChecked());
 }
 
-TEST_F(OptionsSheet, OkWritesEveryFieldBackAndTheEmailIntoBothFields)
+TEST_F(OptionsSheetTest, OkWritesEveryFieldBackAndTheEmailIntoBothFields)
 {
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     sheet.show();
     SetText(sheet, "userName", "New Person");
     SetText(sheet, "email", "new@example.org");
@@ -142,7 +142,7 @@ TEST_F(OptionsSheet, OkWritesEveryFieldBackAndTheEmailIntoBothFields)
     QTest::keyClicks(custom, "bind y \"say bye\"");
     EXPECT_TRUE(sheet.isVisible());
 
-    sheet.Tabs()->setCurrentIndex(QPropsheetOption::PAGE_QUAKEWORLD);
+    sheet.Tabs()->setCurrentIndex(OptionsSheet::PAGE_QUAKEWORLD);
     EXPECT_TRUE(sheet.QuakeWorldPageShown());
     SetText(sheet, "rate", "2500");
     SetText(sheet, "pushLatency", "0");
@@ -187,12 +187,12 @@ TEST_F(OptionsSheet, OkWritesEveryFieldBackAndTheEmailIntoBothFields)
     EXPECT_NE(GameConfigText(qw, doc).find("pushlatency -0\r"), std::string::npos);
 }
 
-TEST_F(OptionsSheet, OkAtOnceChangesNothingButMarksTheDocumentModified)
+TEST_F(OptionsSheetTest, OkAtOnceChangesNothingButMarksTheDocumentModified)
 {
     doc.m_player.m_nTopColor = 15; // a colour the chooser does not offer
     const GameOption option = doc.m_gameOption;
     const ClanMember player = doc.m_player;
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     sheet.accept();
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.m_gameOption, option);
@@ -203,9 +203,9 @@ TEST_F(OptionsSheet, OkAtOnceChangesNothingButMarksTheDocumentModified)
     EXPECT_EQ(doc.m_strQuakeDir, "/games/quake");
 }
 
-TEST_F(OptionsSheet, TheQuakeWorldPageNotShownKeepsItsCopy)
+TEST_F(OptionsSheetTest, TheQuakeWorldPageNotShownKeepsItsCopy)
 {
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     // Typed into a page that was never shown: not read back.
     SetText(sheet, "rate", "99");
     Child<QCheckBox>(sheet, "netGraph")->setChecked(true);
@@ -215,12 +215,12 @@ TEST_F(OptionsSheet, TheQuakeWorldPageNotShownKeepsItsCopy)
     EXPECT_EQ(doc.m_gameOption.m_bNetGraph, 0);
 }
 
-TEST_F(OptionsSheet, CancelChangesNothing)
+TEST_F(OptionsSheetTest, CancelChangesNothing)
 {
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     SetText(sheet, "email", "changed@example.org");
     SetText(sheet, "quakeDir", "/elsewhere");
-    sheet.Tabs()->setCurrentIndex(QPropsheetOption::PAGE_QUAKEWORLD);
+    sheet.Tabs()->setCurrentIndex(OptionsSheet::PAGE_QUAKEWORLD);
     SetText(sheet, "rate", "1");
     SetText(sheet, "newsHost", "news.changed.example");
     sheet.reject();
@@ -231,7 +231,7 @@ TEST_F(OptionsSheet, CancelChangesNothing)
     EXPECT_EQ(SettingsStore::GetString("Internet", "NewsHost", "unset"), "unset");
 }
 
-TEST_F(OptionsSheet, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
+TEST_F(OptionsSheetTest, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
 {
     struct Case {
         const char* field;
@@ -245,14 +245,14 @@ TEST_F(OptionsSheet, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
-        CTarvikDoc fresh;
+        ClanDocument fresh;
         FillDocument(fresh);
         ScopedThreadSafeUserInterface local;
-        QPropsheetOption sheet(fresh);
+        OptionsSheet sheet(fresh);
         sheet.show();
-        sheet.Tabs()->setCurrentIndex(QPropsheetOption::PAGE_QUAKEWORLD);
+        sheet.Tabs()->setCurrentIndex(OptionsSheet::PAGE_QUAKEWORLD);
         SetText(sheet, c.field, QString::fromLatin1(c.text));
-        sheet.Tabs()->setCurrentIndex(QPropsheetOption::PAGE_ADMIN); // the move to another page is checked too
+        sheet.Tabs()->setCurrentIndex(OptionsSheet::PAGE_ADMIN); // the move to another page is checked too
         sheet.accept();
         if (c.accepted) {
             EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -261,7 +261,7 @@ TEST_F(OptionsSheet, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
         } else {
             EXPECT_TRUE(sheet.isVisible());
             EXPECT_FALSE(fresh.IsModified());
-            EXPECT_EQ(sheet.Tabs()->currentIndex(), QPropsheetOption::PAGE_QUAKEWORLD);
+            EXPECT_EQ(sheet.Tabs()->currentIndex(), OptionsSheet::PAGE_QUAKEWORLD);
             EXPECT_EQ(sheet.focusWidget(), Child<QLineEdit>(sheet, c.field));
             ASSERT_EQ(local.ui.Texts().size(), 2u); // leaving the page, then OK
             EXPECT_NE(local.ui.Texts()[0].find("whole number"), std::string::npos);
@@ -269,10 +269,10 @@ TEST_F(OptionsSheet, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
     }
 }
 
-TEST_F(OptionsSheet, FolderChoosersReplaceOnlyTheirDirectory)
+TEST_F(OptionsSheetTest, FolderChoosersReplaceOnlyTheirDirectory)
 {
     ui.ui.folderAnswers = {std::string("/data/games/quake/"), std::nullopt, std::string("/")};
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     SetText(sheet, "quakeCommand", "typed but not saved");
     QTest::mouseClick(Child<QPushButton>(sheet, "quakeBrowse"), Qt::LeftButton);
     EXPECT_EQ(Text(sheet, "quakeDir"), "/data/games/quake");
@@ -286,10 +286,10 @@ TEST_F(OptionsSheet, FolderChoosersReplaceOnlyTheirDirectory)
     EXPECT_EQ(doc.m_strQuakeDir, "/games/quake"); // nothing applied before OK
 }
 
-TEST_F(OptionsSheet, TheNetworkPageEditsTheSettingsStore)
+TEST_F(OptionsSheetTest, TheNetworkPageEditsTheSettingsStore)
 {
     {
-        QPropsheetOption sheet(doc);
+        OptionsSheet sheet(doc);
         EXPECT_EQ(Text(sheet, "listFileHost"), "lists.tarvik.org");
         EXPECT_EQ(Text(sheet, "newsAccount"), "tarviknews");
         EXPECT_EQ(Text(sheet, "reportAddress1"), "bugs@tarvik.org");
@@ -321,14 +321,14 @@ TEST_F(OptionsSheet, TheNetworkPageEditsTheSettingsStore)
     EXPECT_EQ(SettingsStore::GetString("Internet", "NewsHost"), "news.example");
     EXPECT_EQ(SettingsStore::GetString("Internet", "NewsAccount"), "plan");
     EXPECT_EQ(ReportAddresses(), (std::array<std::string, 2>{"a@example.org", "b@example.org"}));
-    QPropsheetOption again(doc);
+    OptionsSheet again(doc);
     EXPECT_EQ(Child<QComboBox>(again, "refreshMode")->currentIndex(), 1);
     EXPECT_EQ(Text(again, "newsHost"), "news.example");
 }
 
-TEST_F(OptionsSheet, FieldsAreNamedByTheirLabelsAndFollowReadingOrder)
+TEST_F(OptionsSheetTest, FieldsAreNamedByTheirLabelsAndFollowReadingOrder)
 {
-    QPropsheetOption sheet(doc);
+    OptionsSheet sheet(doc);
     const std::pair<const char*, const char*> names[] = {
         {"userName", "User Name"},       {"email", "Email"},         {"smtpHost", "SMTP Host"},
         {"quakeDir", "Quake Directory"}, {"hexenCommand", "Hexen II Command"},
@@ -352,7 +352,7 @@ TEST_F(OptionsSheet, FieldsAreNamedByTheirLabelsAndFollowReadingOrder)
 
 TEST(ColourChooser, FourteenBarsTwentyPixelsHighInTheTablesOrder)
 {
-    COwnerDrawComboBox box;
+    ColourComboBox box;
     box.FillStandardColours();
     ASSERT_EQ(box.count(), 14);
     const int rgb[14][3] = {{255, 255, 255}, {0, 132, 130}, {99, 101, 206}, {0, 130, 0},   {132, 0, 0},

@@ -38,7 +38,7 @@ void PressOk(QDialog* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButt
 void PressCancel(QDialog* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }
 
 // Three wars numbered 1, 2 and 5.
-void AddWars(CTarvikDoc& doc)
+void AddWars(ClanDocument& doc)
 {
     for (int i = 1; i <= 5; ++i) {
         ClanWar war;
@@ -54,7 +54,7 @@ void AddWars(CTarvikDoc& doc)
 class RecordDialogs : public ::testing::Test {
 protected:
     ScopedThreadSafeUserInterface ui;
-    CTarvikDoc doc;
+    ClanDocument doc;
 };
 
 TEST_F(RecordDialogs, AddShowsTheTabsKindOfRecordAndStoresItOnOk)
@@ -142,7 +142,7 @@ TEST_F(RecordDialogs, TheServerListsTabAddsTheSelectedServerWithoutADialog)
     EXPECT_TRUE(out.added);
     EXPECT_FALSE(out.rebuildList);
     EXPECT_TRUE(doc.IsModified());
-    CQSlaveDoc& frequent = doc.GetCategoryList(IDS_FREQUENT_SERVERS);
+    ServerList& frequent = doc.GetCategoryList(IDS_FREQUENT_SERVERS);
     ASSERT_EQ(frequent.GetServerCount(), 1);
     EXPECT_EQ(frequent.GetServer(0).m_strIP, "10.0.0.9");
     // Without a selected server nothing is added.
@@ -278,8 +278,8 @@ TEST_F(RecordDialogs, PropertyForMembersLinksAndServers)
 TEST_F(RecordDialogs, LookupsFillTheOtherFieldWithoutBlockingThePage)
 {
     ClanServer server;
-    QPropClanServer page(server);
-    QSignalSpy finished(&page, &QPropClanServer::LookupFinished);
+    ServerPage page(server);
+    QSignalSpy finished(&page, &ServerPage::LookupFinished);
     QLineEdit* address = Edit(&page, "internetAddress");
     QLineEdit* ip = Edit(&page, "internetIp");
 
@@ -332,7 +332,7 @@ TEST_F(RecordDialogs, LookupsFillTheOtherFieldWithoutBlockingThePage)
 
 TEST_F(RecordDialogs, ALookupAnsweringAfterTheSheetClosedIsDropped)
 {
-    auto* page = new QPropClanServer(ClanServer{});
+    auto* page = new ServerPage(ClanServer{});
     Edit(page, "internetAddress")->setText("localhost");
     page->GetIpByAddress();
     delete page;
@@ -344,7 +344,7 @@ TEST_F(RecordDialogs, LaunchWebOpensTheTypedAddress)
 {
     ClanLink link;
     link.m_strUrl = "http://old.example";
-    QPropClanLink page(link);
+    LinkPage page(link);
     Edit(&page, "link")->setText("http://changed.example/page");
     page.findChild<QPushButton*>("launchWeb")->click();
     EXPECT_EQ(ui.ui.openedUrls, (std::vector<std::string>{"http://changed.example/page"}));
@@ -353,9 +353,9 @@ TEST_F(RecordDialogs, LaunchWebOpensTheTypedAddress)
 
 TEST_F(RecordDialogs, EveryFieldIsNamedByItsLabel)
 {
-    QPropClanMember member(ClanMember{});
-    QPropClanWar war(ClanWar{}, "Vuzu");
-    QPropClanServer server(ClanServer{});
+    MemberPage member(ClanMember{});
+    WarPage war(ClanWar{}, "Vuzu");
+    ServerPage server(ClanServer{});
     const std::tuple<QWidget*, const char*, const char*> cases[] = {
         {&member, "nicName", "Nic Name"},       {&member, "connection", "Connection Type"},
         {&member, "webUrl", "Web URL"},         {&war, "clan", "Clan"},

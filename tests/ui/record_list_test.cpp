@@ -200,7 +200,7 @@ protected:
 TEST_F(WindowKeys, RowsKeepTheirAnswersThroughASortAndADeleteDuringARefresh)
 {
     StartServers({20, 300, 350, 400, 450});
-    QSignalSpy ended(&View(), &CTarvikView::refreshEnded);
+    QSignalSpy ended(&View(), &MainListView::refreshEnded);
     View().RefreshAll();
     QTest::qWait(120); // the quick server has answered, the others not yet
     ClickHeader(kPortColumn);
@@ -238,7 +238,7 @@ TEST_F(WindowKeys, ASelectionRefreshAsksExactlyTheSelectedServersAfterASort)
                 chosen.insert(i);
     }
     ASSERT_EQ(chosen.size(), 2u);
-    QSignalSpy ended(&View(), &CTarvikView::refreshEnded);
+    QSignalSpy ended(&View(), &MainListView::refreshEnded);
     View().RefreshSelected();
     ASSERT_TRUE(WaitForEnd(ended, 10000));
     EXPECT_EQ(AskedServers(), chosen);
@@ -253,9 +253,9 @@ TEST_F(WindowKeys, TheEndComesOnceAfterTheLastRowAlsoWhenStopped)
         simulator.Stop();
         doc->GetCategoryList(IDS_QUAKE_EUROPE).RemoveAllServers();
         StartServers({20, 60, 600, 700});
-        QSignalSpy ended(&View(), &CTarvikView::refreshEnded);
+        QSignalSpy ended(&View(), &MainListView::refreshEnded);
         std::vector<std::string> namesAtEnd;
-        const auto atEnd = QObject::connect(&View(), &CTarvikView::refreshEnded, &View(), [&] {
+        const auto atEnd = QObject::connect(&View(), &MainListView::refreshEnded, &View(), [&] {
             for (int r = 0; r < View().Model().rowCount(); ++r)
                 namesAtEnd.push_back(View().Model().CellText(r, kServerNameColumn));
         });

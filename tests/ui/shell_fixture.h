@@ -8,8 +8,8 @@
 #include "temp_settings.h"
 #include "ui/frame/category_tree.h"
 #include "ui/frame/control_pad.h"
-#include "ui/frame/main_frame.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/frame/main_window.h"
+#include "ui/views/main_list_view.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -44,9 +44,9 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        doc = std::make_unique<CTarvikDoc>();
+        doc = std::make_unique<ClanDocument>();
         doc->m_strQuakeDir = settings.Dir(); // the server-list file stays in the scratch folder
-        frame = std::make_unique<ui::CMainFrame>(doc.get(), false);
+        frame = std::make_unique<ui::MainWindow>(doc.get(), false);
         frame->show();
         QApplication::processEvents();
     }
@@ -56,7 +56,7 @@ protected:
         frame.reset();
         doc.reset();
     }
-    ui::CTarvikView& View() { return *frame->MainList(); }
+    ui::MainListView& View() { return *frame->MainList(); }
     ui::ControlPad& Pad() { return *frame->Pad(); }
     std::vector<std::string> Headers()
     {
@@ -75,8 +75,8 @@ protected:
 
     TempSettings settings;
     ScopedUserInterface scoped;
-    std::unique_ptr<CTarvikDoc> doc;
-    std::unique_ptr<ui::CMainFrame> frame;
+    std::unique_ptr<ClanDocument> doc;
+    std::unique_ptr<ui::MainWindow> frame;
 };
 
 } // namespace tarvik::test

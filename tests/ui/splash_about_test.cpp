@@ -15,15 +15,15 @@ using namespace tarvik::ui;
 
 TEST_F(ShellTest, SplashSwallowsTheFirstKeyAndGoes)
 {
-    CSplashWnd::EnableSplash(true);
+    SplashWindow::EnableSplash(true);
     QLineEdit* edit = Pad().GameChooser()->lineEdit();
     edit->setFocus();
-    CSplashWnd::ShowSplash(frame.get());
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
-    EXPECT_EQ(CSplashWnd::Current()->size(), QSize(400, 100));
+    SplashWindow::ShowSplash(frame.get());
+    ASSERT_NE(SplashWindow::Current(), nullptr);
+    EXPECT_EQ(SplashWindow::Current()->size(), QSize(400, 100));
     QTest::keyClick(edit, Qt::Key_X);
     QTest::qWait(20);
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(SplashWindow::Current(), nullptr);
     EXPECT_EQ(edit->text(), ""); // the press only took the splash away
     QTest::keyClick(edit, Qt::Key_X);
     EXPECT_EQ(edit->text(), "x");
@@ -31,21 +31,21 @@ TEST_F(ShellTest, SplashSwallowsTheFirstKeyAndGoes)
 
 TEST_F(ShellTest, SplashGoesByItselfAfterItsTime)
 {
-    CSplashWnd::EnableSplash(true);
-    CSplashWnd::ShowSplash(frame.get());
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
-    for (int i = 0; i < 100 && CSplashWnd::Current(); ++i)
+    SplashWindow::EnableSplash(true);
+    SplashWindow::ShowSplash(frame.get());
+    ASSERT_NE(SplashWindow::Current(), nullptr);
+    for (int i = 0; i < 100 && SplashWindow::Current(); ++i)
         QTest::qWait(20);
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(SplashWindow::Current(), nullptr);
     // A disabled splash is never shown.
-    CSplashWnd::EnableSplash(false);
-    CSplashWnd::ShowSplash(frame.get());
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    SplashWindow::EnableSplash(false);
+    SplashWindow::ShowSplash(frame.get());
+    EXPECT_EQ(SplashWindow::Current(), nullptr);
 }
 
 TEST(AboutBox, ReleasingTheLeftButtonAnywhereClosesIt)
 {
-    CAboutDlg about;
+    AboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Tarvik");
     about.show();
     QTest::mouseRelease(&about, Qt::RightButton, {}, QPoint(5, 5));

@@ -4,7 +4,7 @@
 #include "temp_settings.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/tarvik_app.h"
-#include "ui/frame/main_frame.h"
+#include "ui/frame/main_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ QString UniqueName(const char* what)
 
 std::string SaveClan(const TempSettings& settings, const std::string& name, const std::string& member)
 {
-    CTarvikDoc doc;
+    ClanDocument doc;
     ClanMember m;
     m.m_strName = member;
     doc.AddMember(m);
@@ -103,7 +103,7 @@ TEST(Startup, ReopensTheLastFileOrOpensTheOneNamed)
     options.installUi = false;
     options.instanceName = UniqueName("reopen");
     {
-        CTarvikApp app;
+        TarvikApp app;
         ASSERT_TRUE(app.InitInstance(options));
         EXPECT_EQ(app.Document()->GetMember(0).m_strName, "fromLast");
         EXPECT_EQ(app.Frame()->windowTitle(), "last.cla - Tarvik");
@@ -111,13 +111,13 @@ TEST(Startup, ReopensTheLastFileOrOpensTheOneNamed)
     }
     options.file = QString::fromStdString(named);
     {
-        CTarvikApp app;
+        TarvikApp app;
         ASSERT_TRUE(app.InitInstance(options));
         // The file named on the command line stays open.
         EXPECT_EQ(app.Document()->GetMember(0).m_strName, "fromNamed");
         EXPECT_EQ(SettingsStore::GetString("Recent File List", "File1"), named);
         // A second start now is refused with the message.
-        CTarvikApp second;
+        TarvikApp second;
         EXPECT_FALSE(second.InitInstance(options));
         EXPECT_EQ(scoped.ui.MessageTexts().back(), "Tarvik is already running...");
         app.ExitInstance();
@@ -132,7 +132,7 @@ TEST(Startup, FirstStartEverShowsAnEmptyUntitledDocument)
     options.splash = false;
     options.installUi = false;
     options.instanceName = UniqueName("first");
-    CTarvikApp app;
+    TarvikApp app;
     ASSERT_TRUE(app.InitInstance(options));
     EXPECT_EQ(app.Document()->GetMemberCount(), 0);
     EXPECT_EQ(app.Frame()->windowTitle(), "Untitled - Tarvik");
@@ -161,7 +161,7 @@ TEST(Startup, TakesOverTheOldSettingsFileOrSaysWhyNot)
         options.splash = false;
         options.installUi = false;
         options.instanceName = UniqueName("takeover");
-        CTarvikApp app;
+        TarvikApp app;
         ASSERT_TRUE(app.InitInstance(options));
         if (readable) {
             EXPECT_EQ(app.Document()->GetMemberCount(), 1);

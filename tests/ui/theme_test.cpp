@@ -1,11 +1,11 @@
 // List colours under light and dark palettes, the run-time switch between
 // them, the pictures' high-density forms and the help command.
 #include "shell_fixture.h"
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 #include "ui/dialogs/help_window.h"
-#include "ui/frame/command_ids.h"
-#include "ui/theme.h"
-#include "ui/views/list_view_ex.h"
+#include "ui/base/command_ids.h"
+#include "ui/base/theme.h"
+#include "ui/views/record_list_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,15 +92,15 @@ TEST(ListColours, ViewsFollowAPaletteChangeAtRunTime)
 {
     AppPaletteGuard guard;
     QWidget parent;
-    CListViewEx list(&parent);
-    CListViewEx own; // a view without a parent follows the application
+    RecordListView list(&parent);
+    RecordListView own; // a view without a parent follows the application
     parent.show();
     own.show();
     for (const bool dark : {true, false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? DarkPalette() : LightPalette());
         Settle();
-        for (const CListViewEx* view : {&list, &own}) {
+        for (const RecordListView* view : {&list, &own}) {
             const QPalette p = view->palette();
             EXPECT_EQ(p.color(QPalette::Base), ListColoursFor(QApplication::palette()).background);
             EXPECT_EQ(IsDarkPalette(p), dark);

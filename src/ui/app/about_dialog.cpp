@@ -1,6 +1,6 @@
 #include "ui/app/about_dialog.h"
 
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 
 #include "tarvik_version.h"
 
@@ -12,7 +12,7 @@
 
 namespace tarvik::ui {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Tarvik"));
     auto* layout = new QVBoxLayout(this);
@@ -33,7 +33,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void CAboutDlg::mouseReleaseEvent(QMouseEvent* event)
+void AboutDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         accept();

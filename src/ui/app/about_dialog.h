@@ -1,15 +1,15 @@
 #pragma once
-// CAboutDlg: the About box. Releasing the left mouse button anywhere on it
+// AboutDialog: the About box. Releasing the left mouse button anywhere on it
 // closes it like OK.
 
 #include <QDialog>
 
 namespace tarvik::ui {
 
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

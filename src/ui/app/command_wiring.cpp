@@ -1,5 +1,7 @@
 #include "ui/app/command_wiring.h"
 
+#include "data/categories.h"
+
 #include "ui/app/about_dialog.h"
 #include "ui/dialogs/game_launch.h"
 #include "ui/dialogs/help_window.h"
@@ -11,11 +13,11 @@
 #include "ui/dialogs/options_sheet.h"
 #include "ui/dialogs/record_dialogs.h"
 #include "ui/frame/category_tree.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 #include "ui/frame/control_pad.h"
-#include "ui/frame/main_frame.h"
-#include "ui/views/detail_view.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/frame/main_window.h"
+#include "ui/views/detail_panes.h"
+#include "ui/views/main_list_view.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +26,7 @@ namespace tarvik::ui {
 namespace {
 
 // The first selected row, from its record.
-SelectedRow FirstSelected(const CTarvikView& view)
+SelectedRow FirstSelected(const MainListView& view)
 {
     SelectedRow selected;
     selected.row = view.FirstSelectedRow();
@@ -51,18 +53,46 @@ SelectedRow FirstSelected(const CTarvikView& view)
 
 } // namespace
 
-CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
+// The players and rules panes under the main list follow its selection.
+void InstallDetailPanes(MainWindow& frame, ClanDocument& doc)
+{
+    MainListView* view = frame.MainList();
+    auto* players = new PlayersPane;
+    auto* rules = new RulesPane;
+    const ServerSource source = [view](ClanServer& server) { return view->FirstSelectedServer(server); };
+    players->SetServerSource(source);
+    rules->SetServerSource(source);
+    players->SetViewMode(view->ViewMode());
+    rules->SetViewMode(view->ViewMode());
+    players->SetDocument(&doc);
+    rules->SetDocument(&doc);
+    frame.SetDetailPanes(players, rules);
+    QObject::connect(view, &MainListView::detailPanesUpdate, players, &PlayersPane::Fill);
+    QObject::connect(view, &MainListView::detailPanesUpdate, rules, &RulesPane::Fill);
+    players->Fill();
+    rules->Fill();
+}
+
+void InstallHunter(MainWindow& frame)
+{
+    frame.SetCommandHandler(ID_SEARCH, [&frame] {
+        if (ClanDocument* doc = frame.ActiveDocument())
+            HunterSearch(&frame, *doc, [&frame] { frame.SetViewMode(ID_SEARCH_RESULTS); });
+    });
+}
+
+CommandWiring::CommandWiring(MainWindow& frame, ClanDocument& doc)
     : m_frame(frame), m_doc(doc), m_downloads(std::make_unique<ListDownloadJob>(doc))
 {
-    CMainFrame* f = &frame;
-    CTarvikDoc* d = &doc;
-    CTarvikView* view = frame.MainList();
+    MainWindow* f = &frame;
+    ClanDocument* d = &doc;
+    MainListView* view = frame.MainList();
 
     InstallDetailPanes(frame, doc);
     InstallHunter(frame);
 
     frame.SetCommandHandler(ID_APP_ABOUT, [f] {
-        CAboutDlg about(f);
+        AboutDialog about(f);
         about.exec();
     });
     frame.SetCommandHandler(ID_HELP, [f] { ShowHelp(f, QCoreApplication::applicationDirPath()); });
@@ -112,7 +142,7 @@ CommandWiring::CommandWiring(CMainFrame& frame, CTarvikDoc& doc)
         }
     };
     frame.SetCommandHandler(ID_PROPERTY, [view, property] { property(view->ViewMode()); });
-    QObject::connect(view, &CTarvikView::propertyRequested, view, property);
+    QObject::connect(view, &MainListView::propertyRequested, view, property);
 
     // Server-list downloads, one at a time; pressing the Refresh toggle off
     // cancels a running one between its steps.

@@ -6,24 +6,29 @@
 #include <memory>
 
 namespace tarvik {
-class CTarvikDoc;
+class ClanDocument;
 }
 
 namespace tarvik::ui {
 
-class CMainFrame;
+class MainWindow;
+
+// Each adds one part of the window and its commands (the tests call them on
+// their own).
+void InstallDetailPanes(MainWindow& frame, ClanDocument& doc);
+void InstallHunter(MainWindow& frame);
 class ListDownloadJob;
 
 // The commands of one frame. Destroy it before the document.
 class CommandWiring {
 public:
-    CommandWiring(CMainFrame& frame, CTarvikDoc& doc);
+    CommandWiring(MainWindow& frame, ClanDocument& doc);
     ~CommandWiring();
     ListDownloadJob& Downloads() { return *m_downloads; }
 
 private:
-    CMainFrame& m_frame;
-    CTarvikDoc& m_doc;
+    MainWindow& m_frame;
+    ClanDocument& m_doc;
     std::unique_ptr<ListDownloadJob> m_downloads;
 };
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarvik: %s\n%s", qPrintable(options.errorText), kUsageLine);
         return 2;
     }
-    tarvik::ui::CTarvikApp tarvikApp;
+    tarvik::ui::TarvikApp tarvikApp;
     if (!tarvikApp.InitInstance(options))
         return 1;
     const int code = app.exec();

@@ -1,6 +1,6 @@
 #include "ui/app/qt_user_interface.h"
 
-#include "ui/gui_thread.h"
+#include "ui/base/gui_thread.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "ui/app/splash_window.h"
 
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -10,16 +10,16 @@
 namespace tarvik::ui {
 
 namespace {
-CSplashWnd* g_splash = nullptr;
+SplashWindow* g_splash = nullptr;
 bool g_enabled = true;
 constexpr int kSplashTime = 750; // ms
 }
 
-void CSplashWnd::EnableSplash(bool enable) { g_enabled = enable; }
+void SplashWindow::EnableSplash(bool enable) { g_enabled = enable; }
 
-CSplashWnd* CSplashWnd::Current() { return g_splash; }
+SplashWindow* SplashWindow::Current() { return g_splash; }
 
-CSplashWnd::CSplashWnd(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_picture(SplashPixmap())
 {
@@ -33,27 +33,27 @@ CSplashWnd::CSplashWnd(QWidget* parent)
     QTimer::singleShot(kSplashTime, this, [] { HideSplash(); });
 }
 
-CSplashWnd::~CSplashWnd()
+SplashWindow::~SplashWindow()
 {
     qApp->removeEventFilter(this);
     if (g_splash == this)
         g_splash = nullptr;
 }
 
-void CSplashWnd::ShowSplash(QWidget* parent)
+void SplashWindow::ShowSplash(QWidget* parent)
 {
     if (!g_enabled || g_splash)
         return;
-    g_splash = new CSplashWnd(parent);
+    g_splash = new SplashWindow(parent);
     g_splash->show();
     g_splash->repaint();
 }
 
-void CSplashWnd::HideSplash()
+void SplashWindow::HideSplash()
 {
     if (!g_splash)
         return;
-    CSplashWnd* splash = g_splash;
+    SplashWindow* splash = g_splash;
     g_splash = nullptr;
     QWidget* owner = splash->parentWidget();
     splash->close();
@@ -61,13 +61,13 @@ void CSplashWnd::HideSplash()
         owner->update();
 }
 
-void CSplashWnd::paintEvent(QPaintEvent*)
+void SplashWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);
 }
 
-bool CSplashWnd::eventFilter(QObject*, QEvent* event)
+bool SplashWindow::eventFilter(QObject*, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:

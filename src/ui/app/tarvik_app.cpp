@@ -6,9 +6,9 @@
 #include "ui/app/command_wiring.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/splash_window.h"
-#include "ui/frame/command_ids.h"
-#include "ui/frame/main_frame.h"
-#include "ui/theme.h"
+#include "ui/base/command_ids.h"
+#include "ui/frame/main_window.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,15 +64,15 @@ QString IcmpProblem()
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-CTarvikApp::CTarvikApp() = default;
+TarvikApp::TarvikApp() = default;
 
-CTarvikApp::~CTarvikApp() { ExitInstance(); }
+TarvikApp::~TarvikApp() { ExitInstance(); }
 
-bool CTarvikApp::InitInstance(const StartOptions& options)
+bool TarvikApp::InitInstance(const StartOptions& options)
 {
     // Before any window exists, so every widget starts with the chosen look.
     ApplyPaletteChoice();
-    CSplashWnd::EnableSplash(options.splash);
+    SplashWindow::EnableSplash(options.splash);
     if (options.installUi)
         SetUserInterface(&m_ui);
 
@@ -115,10 +115,10 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
     // What the previous run left as the most recent file.
     const std::string lastFile = SettingsStore::GetString("Recent File List", "File1");
 
-    m_doc = std::make_unique<CTarvikDoc>();
+    m_doc = std::make_unique<ClanDocument>();
     m_doc->OnNewDocument();
     m_doc->SetModifiedFlag(false);
-    m_frame = std::make_unique<CMainFrame>(m_doc.get(), m_pingProblem.isEmpty());
+    m_frame = std::make_unique<MainWindow>(m_doc.get(), m_pingProblem.isEmpty());
     m_ui.SetParentWidget(m_frame.get());
     InstallCommands();
     connect(m_instance.get(), &SingleInstance::activationRequested, this, [this](const QString& path) {
@@ -128,7 +128,7 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
         if (!path.isEmpty())
             m_frame->OpenDocumentFile(path);
     });
-    CSplashWnd::ShowSplash(m_frame.get());
+    SplashWindow::ShowSplash(m_frame.get());
 
     bool opened = false;
     if (m_demo) {
@@ -149,12 +149,12 @@ bool CTarvikApp::InitInstance(const StartOptions& options)
     return true;
 }
 
-void CTarvikApp::InstallCommands()
+void TarvikApp::InstallCommands()
 {
     m_commands = std::make_unique<CommandWiring>(*m_frame, *m_doc);
 }
 
-void CTarvikApp::ExitInstance()
+void TarvikApp::ExitInstance()
 {
     m_commands.reset();
     m_frame.reset();

@@ -1,5 +1,5 @@
 #pragma once
-// CTarvikApp: start-up and shutdown of the desktop program. One instance
+// TarvikApp: start-up and shutdown of the desktop program. One instance
 // per user; checks the network services; builds the clan document and the
 // main frame; opens the clan file named on the command line, or else the one
 // used last; shows the splash; releases the instance lock at the end.
@@ -18,7 +18,7 @@ class DemoSession;
 
 namespace tarvik::ui {
 
-class CMainFrame;
+class MainWindow;
 class CommandWiring;
 class SingleInstance;
 
@@ -35,19 +35,19 @@ struct StartOptions {
 // Reads the program's arguments (without the program name).
 StartOptions ParseStartOptions(const QStringList& arguments);
 
-class CTarvikApp : public QObject {
+class TarvikApp : public QObject {
     Q_OBJECT
 public:
-    CTarvikApp();
-    ~CTarvikApp() override;
+    TarvikApp();
+    ~TarvikApp() override;
 
     // False when the program is to end at once (another instance runs, or
     // the network cannot be used). Shows the window when it returns true.
     bool InitInstance(const StartOptions& options);
     void ExitInstance();
 
-    CMainFrame* Frame() const { return m_frame.get(); }
-    CTarvikDoc* Document() const { return m_doc.get(); }
+    MainWindow* Frame() const { return m_frame.get(); }
+    ClanDocument* Document() const { return m_doc.get(); }
     // Why pinging is unavailable, or empty.
     QString PingProblem() const { return m_pingProblem; }
 
@@ -56,8 +56,8 @@ private:
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DemoSession> m_demo;
-    std::unique_ptr<CTarvikDoc> m_doc;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<ClanDocument> m_doc;
+    std::unique_ptr<MainWindow> m_frame;
     std::unique_ptr<CommandWiring> m_commands;
     QtUserInterface m_ui;
     QString m_pingProblem;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/colour_combo_box.h"
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -52,21 +52,21 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(COwnerDrawComboBox::kItemHeight);
+        size.setHeight(ColourComboBox::kItemHeight);
         return size;
     }
 };
 
 } // namespace
 
-COwnerDrawComboBox::COwnerDrawComboBox(QWidget* parent) : QComboBox(parent)
+ColourComboBox::ColourComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     setItemDelegate(new ColourBarDelegate(this));
     setMinimumWidth(80);
 }
 
-void COwnerDrawComboBox::AddColour(const QColor& colour, const QString& name)
+void ColourComboBox::AddColour(const QColor& colour, const QString& name)
 {
     addItem(name);
     const int index = count() - 1;
@@ -76,7 +76,7 @@ void COwnerDrawComboBox::AddColour(const QColor& colour, const QString& name)
     setItemData(index, QSize(0, kItemHeight), Qt::SizeHintRole);
 }
 
-QColor COwnerDrawComboBox::StandardColour(int number)
+QColor ColourComboBox::StandardColour(int number)
 {
     static const int rgb[kStandardCount][3] = {
         {255, 255, 255}, {0, 132, 130}, {99, 101, 206}, {0, 130, 0},   {132, 0, 0},    {99, 101, 49},
@@ -88,20 +88,20 @@ QColor COwnerDrawComboBox::StandardColour(int number)
     return QColor(rgb[number][0], rgb[number][1], rgb[number][2]);
 }
 
-void COwnerDrawComboBox::FillStandardColours()
+void ColourComboBox::FillStandardColours()
 {
     for (int i = 0; i < kStandardCount; ++i)
         AddColour(StandardColour(i), QStringLiteral("%1 (%2)").arg(QString::fromLatin1(ColourName(i))).arg(i));
 }
 
-QColor COwnerDrawComboBox::ColourAt(int index) const
+QColor ColourComboBox::ColourAt(int index) const
 {
     if (index < 0 || index >= count())
         return {};
     return itemData(index, kColourRole).value<QColor>();
 }
 
-void COwnerDrawComboBox::paintEvent(QPaintEvent*)
+void ColourComboBox::paintEvent(QPaintEvent*)
 {
     // The closed box shows the chosen colour's bar instead of its name.
     QStylePainter painter(this);

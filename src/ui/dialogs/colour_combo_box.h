@@ -1,5 +1,5 @@
 #pragma once
-// COwnerDrawComboBox: a drop-down list of colour bars, used for the player's
+// ColourComboBox: a drop-down list of colour bars, used for the player's
 // shirt and pants colours. Every item is 20 pixels high and drawn as its
 // colour filling the item shrunk by 2 pixels on each side; the item's text
 // (the colour's name) is not painted but serves the accessibility layer and
@@ -10,10 +10,10 @@
 
 namespace tarvik::ui {
 
-class COwnerDrawComboBox : public QComboBox {
+class ColourComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit COwnerDrawComboBox(QWidget* parent = nullptr);
+    explicit ColourComboBox(QWidget* parent = nullptr);
 
     // Adds one colour item; name is what screen readers say for it.
     void AddColour(const QColor& colour, const QString& name);

@@ -2,18 +2,18 @@
 
 namespace tarvik::ui {
 
-std::optional<LaunchOutcome> LaunchSelectedServer(CTarvikDoc& doc, long mode, const std::string& ip,
+std::optional<LaunchOutcome> LaunchSelectedServer(ClanDocument& doc, long mode, const std::string& ip,
                                                   const std::string& port)
 {
     if (mode == 0 || mode == 1 || mode == 3)
         return std::nullopt;
-    CQSlaveDoc& list = doc.GetCategoryList(int(mode));
+    ServerList& list = doc.GetCategoryList(int(mode));
     const int at = list.FindServer(ip, port);
     if (at < 0)
         return std::nullopt;
     return LaunchServer(doc, list.GetServer(at));
 }
 
-LaunchOutcome LaunchServer(const CTarvikDoc& doc, const ClanServer& server) { return LaunchGame(server, doc); }
+LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server) { return LaunchGame(server, doc); }
 
 } // namespace tarvik::ui

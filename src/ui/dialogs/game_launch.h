@@ -18,9 +18,9 @@ namespace tarvik::ui {
 // Finds the server by its "IP Addr" and "Port" cells in the list of view
 // mode and launches it. Nothing happens (nullopt) in the member, war and link
 // modes or when the server is not in that list.
-std::optional<LaunchOutcome> LaunchSelectedServer(CTarvikDoc& doc, long mode, const std::string& ip,
+std::optional<LaunchOutcome> LaunchSelectedServer(ClanDocument& doc, long mode, const std::string& ip,
                                                   const std::string& port);
 // Launches server (a copy of a stored record).
-LaunchOutcome LaunchServer(const CTarvikDoc& doc, const ClanServer& server);
+LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server);
 
 } // namespace tarvik::ui

@@ -4,7 +4,7 @@ namespace tarvik::ui {
 
 bool CanGenerateHtml(int tab) { return tab == 0 || tab == 1 || tab == 3; }
 
-bool GenerateHtmlForTab(CTarvikDoc& doc, int tab)
+bool GenerateHtmlForTab(ClanDocument& doc, int tab)
 {
     switch (tab) {
     case 0: doc.WriteMemberPage(); return true;

@@ -14,6 +14,6 @@ namespace tarvik::ui {
 // True for tabs 0 (members), 1 (wars) and 3 (links).
 bool CanGenerateHtml(int tab);
 // Writes the tab's page; false (nothing asked) for the other tabs.
-bool GenerateHtmlForTab(CTarvikDoc& doc, int tab);
+bool GenerateHtmlForTab(ClanDocument& doc, int tab);
 
 } // namespace tarvik::ui

@@ -3,8 +3,7 @@
 #include "data/clan_document.h"
 #include "data/categories.h"
 #include "platform/user_interface.h"
-#include "ui/frame/command_ids.h"
-#include "ui/frame/main_frame.h"
+#include "ui/base/command_ids.h"
 #include "ui/views/cell_list_model.h"
 
 #include <QComboBox>
@@ -33,7 +32,7 @@ public:
 
 } // namespace
 
-QDlgHunter::QDlgHunter(QWidget* parent) : QDialog(parent)
+HunterDialog::HunterDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString()); // a sheet without title; the page names itself
     auto* tabs = new QTabWidget(this);
@@ -75,17 +74,17 @@ QDlgHunter::QDlgHunter(QWidget* parent) : QDialog(parent)
     m_match->setFocus();
 }
 
-std::string QDlgHunter::FindText() const
+std::string HunterDialog::FindText() const
 {
     return Bytes(m_find->currentText());
 }
 
-std::string QDlgHunter::MatchText() const
+std::string HunterDialog::MatchText() const
 {
     return Bytes(m_match->text());
 }
 
-int RunHunterSearch(CTarvikDoc& doc, const std::string& find, const std::string& match,
+int RunHunterSearch(ClanDocument& doc, const std::string& find, const std::string& match,
                     const std::function<void()>& showResults)
 {
     if (find.empty() || match.empty())
@@ -107,20 +106,13 @@ int RunHunterSearch(CTarvikDoc& doc, const std::string& find, const std::string&
     return found;
 }
 
-int HunterSearch(QWidget* parent, CTarvikDoc& doc, const std::function<void()>& showResults)
+int HunterSearch(QWidget* parent, ClanDocument& doc, const std::function<void()>& showResults)
 {
-    QDlgHunter dialog(parent);
+    HunterDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     return RunHunterSearch(doc, dialog.FindText(), dialog.MatchText(), showResults);
 }
 
-void InstallHunter(CMainFrame& frame)
-{
-    frame.SetCommandHandler(ID_SEARCH, [&frame] {
-        if (CTarvikDoc* doc = frame.ActiveDocument())
-            HunterSearch(&frame, *doc, [&frame] { frame.SetViewMode(ID_SEARCH_RESULTS); });
-    });
-}
 
 } // namespace tarvik::ui

@@ -3,7 +3,7 @@
 // stored server list (no network traffic), through the document's
 // FindServersWithPlayer / FindServersNamed, which fill the search results.
 //
-// QDlgHunter is the one page "Tarvik's Hunter" of a title-less tabbed
+// HunterDialog is the one page "Tarvik's Hunter" of a title-less tabbed
 // dialog: "Find" (an editable combo box with the sorted items "PLAYER" and
 // "SERVER", typed letters turned to capitals, starting on "SERVER") and
 // "Match String" ("Example: painkeep").
@@ -16,15 +16,15 @@ class QComboBox;
 class QLineEdit;
 
 namespace tarvik {
-class CTarvikDoc;
+class ClanDocument;
 }
 
 namespace tarvik::ui {
 
-class QDlgHunter : public QDialog {
+class HunterDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit QDlgHunter(QWidget* parent = nullptr);
+    explicit HunterDialog(QWidget* parent = nullptr);
 
     std::string FindText() const;
     std::string MatchText() const;
@@ -44,15 +44,10 @@ private:
 // showResults switches the window to the search results (view mode 4 and
 // the fifth tab, without a notification). Returns the number found (0 also
 // when the search did not run).
-int RunHunterSearch(CTarvikDoc& doc, const std::string& find, const std::string& match,
+int RunHunterSearch(ClanDocument& doc, const std::string& find, const std::string& match,
                     const std::function<void()>& showResults);
 
 // The "Search ...\tCtrl+F" command: the dialog (modal), then the search.
-int HunterSearch(QWidget* parent, CTarvikDoc& doc, const std::function<void()>& showResults);
-
-class CMainFrame;
-// Makes the frame's "Search ...\tCtrl+F" run HunterSearch; found servers
-// switch every view to the search results (view mode 4, fifth tab).
-void InstallHunter(CMainFrame& frame);
+int HunterSearch(QWidget* parent, ClanDocument& doc, const std::function<void()>& showResults);
 
 } // namespace tarvik::ui

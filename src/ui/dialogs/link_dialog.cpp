@@ -9,7 +9,7 @@
 
 namespace tarvik::ui {
 
-QPropClanLink::QPropClanLink(const ClanLink& link, QWidget* parent) : RecordPage(parent)
+LinkPage::LinkPage(const ClanLink& link, QWidget* parent) : RecordPage(parent)
 {
     QGridLayout* grid = Group(this, "Web Infomration");
     m_name = Field("name", link.m_strName);
@@ -22,21 +22,21 @@ QPropClanLink::QPropClanLink(const ClanLink& link, QWidget* parent) : RecordPage
     Row(grid, 1, 0, "Link", m_url);
     grid->addWidget(launch, 2, 1, Qt::AlignLeft);
     grid->setColumnMinimumWidth(1, 300);
-    connect(launch, &QPushButton::clicked, this, &QPropClanLink::LaunchWeb);
+    connect(launch, &QPushButton::clicked, this, &LinkPage::LaunchWeb);
 }
 
-ClanLink QPropClanLink::Result(ClanLink link) const
+ClanLink LinkPage::Result(ClanLink link) const
 {
     link.m_strName = FromQt(m_name->text());
     link.m_strUrl = FromQt(m_url->text());
     return link;
 }
 
-void QPropClanLink::LaunchWeb() { UI().OpenUrl(FromQt(m_url->text())); }
+void LinkPage::LaunchWeb() { UI().OpenUrl(FromQt(m_url->text())); }
 
 bool EditLink(ClanLink& link, QWidget* parent)
 {
-    auto* page = new QPropClanLink(link);
+    auto* page = new LinkPage(link);
     RecordSheet sheet(QString::fromLatin1(kLinkSheetTitle), page, QStringLiteral("Property Page"), parent);
     if (sheet.exec() != QDialog::Accepted)
         return false;

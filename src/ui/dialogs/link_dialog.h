@@ -12,10 +12,10 @@ class QPushButton;
 
 namespace tarvik::ui {
 
-class QPropClanLink : public RecordPage {
+class LinkPage : public RecordPage {
     Q_OBJECT
 public:
-    explicit QPropClanLink(const ClanLink& link, QWidget* parent = nullptr);
+    explicit LinkPage(const ClanLink& link, QWidget* parent = nullptr);
     ClanLink Result(ClanLink link) const;
     // "Launch Web": opens the address now in the "Link" field.
     void LaunchWeb();

@@ -1,7 +1,7 @@
 #include "ui/dialogs/list_download_job.h"
 
 #include "data/categories.h"
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,7 +22,7 @@ std::optional<ListGame> ListGameOfName(const std::string& name)
     return std::nullopt;
 }
 
-ListDownloadJob::ListDownloadJob(CTarvikDoc& doc, QObject* parent) : QObject(parent), m_doc(doc) {}
+ListDownloadJob::ListDownloadJob(ClanDocument& doc, QObject* parent) : QObject(parent), m_doc(doc) {}
 
 ListDownloadJob::~ListDownloadJob()
 {

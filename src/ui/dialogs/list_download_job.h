@@ -39,7 +39,7 @@ std::optional<ListGame> ListGameOfName(const std::string& name);
 class ListDownloadJob : public QObject {
     Q_OBJECT
 public:
-    explicit ListDownloadJob(CTarvikDoc& doc, QObject* parent = nullptr);
+    explicit ListDownloadJob(ClanDocument& doc, QObject* parent = nullptr);
     // Cancels a running sequence and waits for it (handling the GUI
     // thread's events meanwhile, so its progress reports get through).
     ~ListDownloadJob() override;
@@ -52,7 +52,7 @@ public:
     void Cancel() { m_cancel = true; }
     bool Running() const { return m_running; }
     // The commands' enabling: no download running for the document.
-    static bool CanStart(const CTarvikDoc& doc) { return doc.m_bFetching == 0; }
+    static bool CanStart(const ClanDocument& doc) { return doc.m_bFetching == 0; }
 
 signals:
     // On the GUI thread after the views were updated: the game, how many
@@ -63,7 +63,7 @@ private:
     void Run(ListGame game);
     void Complete(ListGame game, int succeeded, bool cancelled, bool hexenOk);
 
-    CTarvikDoc& m_doc;
+    ClanDocument& m_doc;
     ListFetchSetup m_setup;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};

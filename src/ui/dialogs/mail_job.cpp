@@ -1,6 +1,6 @@
 #include "ui/dialogs/mail_job.h"
 
-#include "net/cyber_smtp.h"
+#include "net/smtp_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@
 
 namespace tarvik::ui {
 
-MailJob::MailJob() : m_smtp(std::make_unique<QCyberSMTP>()) {}
+MailJob::MailJob() : m_smtp(std::make_unique<SmtpClient>()) {}
 
 MailJob::~MailJob() = default;
 

@@ -1,5 +1,5 @@
 #pragma once
-// MailJob: one SMTP send (QCyberSMTP::SendMail) on a worker thread, so the
+// MailJob: one SMTP send (SmtpClient::SendMail) on a worker thread, so the
 // window stays responsive while the server is talked to. The sender's own
 // message boxes tell the outcome, exactly as when it runs on the GUI thread.
 // The job keeps itself alive until the worker ends; Cancel stops it at its
@@ -14,7 +14,7 @@
 class QObject;
 
 namespace tarvik {
-class QCyberSMTP;
+class SmtpClient;
 }
 
 namespace tarvik::ui {
@@ -46,7 +46,7 @@ public:
 
 private:
     MailJob();
-    std::unique_ptr<QCyberSMTP> m_smtp;
+    std::unique_ptr<SmtpClient> m_smtp;
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_result{0};
 };

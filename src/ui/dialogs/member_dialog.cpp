@@ -8,7 +8,7 @@
 
 namespace tarvik::ui {
 
-QPropClanMember::QPropClanMember(const ClanMember& member, QWidget* parent) : RecordPage(parent)
+MemberPage::MemberPage(const ClanMember& member, QWidget* parent) : RecordPage(parent)
 {
     QGridLayout* grid = Group(this, "Quake Player Profile");
     m_name = Field("nicName", member.m_strName);
@@ -28,7 +28,7 @@ QPropClanMember::QPropClanMember(const ClanMember& member, QWidget* parent) : Re
     grid->setColumnMinimumWidth(1, 260);
 }
 
-ClanMember QPropClanMember::Result(ClanMember member) const
+ClanMember MemberPage::Result(ClanMember member) const
 {
     member.m_strName = FromQt(m_name->text());
     member.m_strRealName = FromQt(m_realName->text());
@@ -42,7 +42,7 @@ ClanMember QPropClanMember::Result(ClanMember member) const
 
 bool EditMember(ClanMember& member, QWidget* parent)
 {
-    auto* page = new QPropClanMember(member);
+    auto* page = new MemberPage(member);
     RecordSheet sheet(QString::fromLatin1(kMemberSheetTitle), page, QStringLiteral("MemberPage"), parent);
     if (sheet.exec() != QDialog::Accepted)
         return false;

@@ -12,10 +12,10 @@ class QPushButton;
 
 namespace tarvik::ui {
 
-class QPropClanMember : public RecordPage {
+class MemberPage : public RecordPage {
     Q_OBJECT
 public:
-    explicit QPropClanMember(const ClanMember& member, QWidget* parent = nullptr);
+    explicit MemberPage(const ClanMember& member, QWidget* parent = nullptr);
     // member with every field of the page written into it.
     ClanMember Result(ClanMember member) const;
 

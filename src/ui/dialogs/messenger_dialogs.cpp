@@ -50,7 +50,7 @@ QPlainTextEdit* MessageEditor(const char* objectName)
 
 // SMTP host
 
-QDlgSMTPhost::QDlgSMTPhost(QWidget* parent) : QDialog(parent)
+SmtpHostDialog::SmtpHostDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Dialog"));
     auto* layout = new QVBoxLayout(this);
@@ -68,13 +68,13 @@ QDlgSMTPhost::QDlgSMTPhost(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-std::string QDlgSMTPhost::Host() const { return FromQt(m_host->text().trimmed()); }
+std::string SmtpHostDialog::Host() const { return FromQt(m_host->text().trimmed()); }
 
-bool EnsureSmtpHost(CTarvikDoc& doc, QWidget* parent)
+bool EnsureSmtpHost(ClanDocument& doc, QWidget* parent)
 {
     if (!doc.m_strSmtpHost.empty())
         return true;
-    QDlgSMTPhost dialog(parent);
+    SmtpHostDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     doc.m_strSmtpHost = dialog.Host();
@@ -83,7 +83,7 @@ bool EnsureSmtpHost(CTarvikDoc& doc, QWidget* parent)
 
 // Command Center
 
-QDlgComCenter::QDlgComCenter(CTarvikDoc& doc, QWidget* parent) : QDialog(parent), m_doc(doc)
+CommandCenterDialog::CommandCenterDialog(ClanDocument& doc, QWidget* parent) : QDialog(parent), m_doc(doc)
 {
     setWindowTitle(QStringLiteral("Command Center"));
     auto* outer = new QVBoxLayout(this);
@@ -139,15 +139,15 @@ QDlgComCenter::QDlgComCenter(CTarvikDoc& doc, QWidget* parent) : QDialog(parent)
     buttons->addWidget(close);
     outer->addLayout(buttons);
 
-    connect(m_selectAll, &QCheckBox::toggled, this, &QDlgComCenter::OnSelectAll);
-    connect(m_send, &QPushButton::clicked, this, &QDlgComCenter::SendMessage);
+    connect(m_selectAll, &QCheckBox::toggled, this, &CommandCenterDialog::OnSelectAll);
+    connect(m_send, &QPushButton::clicked, this, &CommandCenterDialog::SendMessage);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Return in the subject goes on to the message instead of closing the
     // dialog and losing what was typed.
     m_subject->installEventFilter(this);
 }
 
-bool QDlgComCenter::eventFilter(QObject* watched, QEvent* event)
+bool CommandCenterDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_subject && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -159,13 +159,13 @@ bool QDlgComCenter::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QDlgComCenter::~QDlgComCenter()
+CommandCenterDialog::~CommandCenterDialog()
 {
     if (m_job)
         m_job->Cancel();
 }
 
-void QDlgComCenter::OnSelectAll(bool checked)
+void CommandCenterDialog::OnSelectAll(bool checked)
 {
     for (int i = 0; i < m_members->count(); ++i) {
         QListWidgetItem* item = m_members->item(i);
@@ -174,7 +174,7 @@ void QDlgComCenter::OnSelectAll(bool checked)
     }
 }
 
-void QDlgComCenter::SendMessage()
+void CommandCenterDialog::SendMessage()
 {
     if (m_job && !m_job->Finished())
         return;
@@ -209,22 +209,22 @@ void QDlgComCenter::SendMessage()
     m_job = MailJob::Start(std::move(request), this, [this](int) { OnSendFinished(); });
 }
 
-void QDlgComCenter::OnSendFinished()
+void CommandCenterDialog::OnSendFinished()
 {
     m_send->setEnabled(true);
     m_status->clear();
 }
 
-void QDlgComCenter::done(int result)
+void CommandCenterDialog::done(int result)
 {
     if (m_job && !m_job->Finished())
         m_job->Cancel();
     QDialog::done(result);
 }
 
-void OpenCommandCenter(CTarvikDoc& doc, QWidget* parent)
+void OpenCommandCenter(ClanDocument& doc, QWidget* parent)
 {
-    QDlgComCenter dialog(doc, parent);
+    CommandCenterDialog dialog(doc, parent);
     dialog.exec();
 }
 
@@ -249,7 +249,7 @@ std::string ReportTemplate(ReportKind kind)
            "What is your idea? :\r\n";
 }
 
-QDlgBugReport::QDlgBugReport(const std::string& text, QWidget* parent) : QDialog(parent), m_original(text)
+BugReportDialog::BugReportDialog(const std::string& text, QWidget* parent) : QDialog(parent), m_original(text)
 {
     setWindowTitle(QStringLiteral("Tarvik's Messenger"));
     auto* layout = new QVBoxLayout(this);
@@ -276,17 +276,17 @@ QDlgBugReport::QDlgBugReport(const std::string& text, QWidget* parent) : QDialog
     m_text->setFocus();
 }
 
-std::string QDlgBugReport::Text() const
+std::string BugReportDialog::Text() const
 {
     const QString now = m_text->toPlainText();
     return now == m_shown ? m_original : WithCrLf(now);
 }
 
-std::shared_ptr<MailJob> OpenReportDialog(CTarvikDoc& doc, ReportKind kind, QWidget* parent)
+std::shared_ptr<MailJob> OpenReportDialog(ClanDocument& doc, ReportKind kind, QWidget* parent)
 {
     std::string text;
     {
-        QDlgBugReport dialog(ReportTemplate(kind), parent);
+        BugReportDialog dialog(ReportTemplate(kind), parent);
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
         text = dialog.Text();

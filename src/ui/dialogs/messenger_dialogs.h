@@ -1,8 +1,8 @@
 #pragma once
-// The mail dialogs: the Command Center (QDlgComCenter), where the clan leader
-// writes one message to chosen members; the report dialog (QDlgBugReport),
+// The mail dialogs: the Command Center (CommandCenterDialog), where the clan leader
+// writes one message to chosen members; the report dialog (BugReportDialog),
 // which sends a problem report or an idea to the two report addresses of the
-// settings; and the SMTP host question (QDlgSMTPhost), asked when no SMTP
+// settings; and the SMTP host question (SmtpHostDialog), asked when no SMTP
 // host is set. Mail goes out on a worker thread (MailJob); the dialogs stay
 // responsive and the sender's message boxes tell the outcome.
 //
@@ -29,10 +29,10 @@ class QPushButton;
 namespace tarvik::ui {
 
 // Asks for the SMTP host name.
-class QDlgSMTPhost : public QDialog {
+class SmtpHostDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit QDlgSMTPhost(QWidget* parent = nullptr);
+    explicit SmtpHostDialog(QWidget* parent = nullptr);
     std::string Host() const;
     QLineEdit* HostField() const { return m_host; }
 
@@ -43,13 +43,13 @@ private:
 // When doc has no SMTP host, asks for one: false when the question was
 // cancelled (nothing may be sent), otherwise true with the typed host (also
 // an empty one) stored in doc. True at once when a host is set.
-bool EnsureSmtpHost(CTarvikDoc& doc, QWidget* parent);
+bool EnsureSmtpHost(ClanDocument& doc, QWidget* parent);
 
-class QDlgComCenter : public QDialog {
+class CommandCenterDialog : public QDialog {
     Q_OBJECT
 public:
-    QDlgComCenter(CTarvikDoc& doc, QWidget* parent = nullptr);
-    ~QDlgComCenter() override;
+    CommandCenterDialog(ClanDocument& doc, QWidget* parent = nullptr);
+    ~CommandCenterDialog() override;
 
     // "Send Message": checks the choice and the SMTP host, then starts the
     // send. The dialog stays open; its send button is disabled meanwhile.
@@ -74,7 +74,7 @@ private:
     void OnSelectAll(bool checked);
     void OnSendFinished();
 
-    CTarvikDoc& m_doc;
+    ClanDocument& m_doc;
     QListWidget* m_members;
     QCheckBox* m_selectAll;
     QLineEdit* m_subject;
@@ -89,10 +89,10 @@ enum class ReportKind { Problem, Idea };
 // The report templates, lines ending in CR LF.
 std::string ReportTemplate(ReportKind kind);
 
-class QDlgBugReport : public QDialog {
+class BugReportDialog : public QDialog {
     Q_OBJECT
 public:
-    QDlgBugReport(const std::string& text, QWidget* parent = nullptr);
+    BugReportDialog(const std::string& text, QWidget* parent = nullptr);
     // The report as the user left it, lines ending in CR LF.
     std::string Text() const;
     QPlainTextEdit* Editor() const { return m_text; }
@@ -110,9 +110,9 @@ private:
 // report", from the document's e-mail address, to both report addresses).
 // Returns the send job, or nullptr when nothing is sent. One report send at
 // a time: while one runs, the dialog's "Send" button is disabled.
-std::shared_ptr<MailJob> OpenReportDialog(CTarvikDoc& doc, ReportKind kind, QWidget* parent);
+std::shared_ptr<MailJob> OpenReportDialog(ClanDocument& doc, ReportKind kind, QWidget* parent);
 
 // Shows the Command Center modally.
-void OpenCommandCenter(CTarvikDoc& doc, QWidget* parent);
+void OpenCommandCenter(ClanDocument& doc, QWidget* parent);
 
 } // namespace tarvik::ui

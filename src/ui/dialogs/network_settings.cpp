@@ -1,6 +1,6 @@
 #include "ui/dialogs/network_settings.h"
 
-#include "net/cyber_finger.h"
+#include "net/finger_client.h"
 #include "platform/settings_store.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/news_dialog.h"
 
-#include "net/cyber_finger.h"
+#include "net/finger_client.h"
 #include "platform/user_interface.h"
 #include "ui/dialogs/dialog_text.h"
 
@@ -18,7 +18,7 @@
 
 namespace tarvik::ui {
 
-QDlgMOTD::QDlgMOTD(const std::string& news, QWidget* parent) : QDialog(parent)
+NewsDialog::NewsDialog(const std::string& news, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Tarvik Daily News"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,9 +44,9 @@ QDlgMOTD::QDlgMOTD(const std::string& news, QWidget* parent) : QDialog(parent)
     done->setFocus();
 }
 
-QString QDlgMOTD::NewsText() const { return m_text->toPlainText(); }
+QString NewsDialog::NewsText() const { return m_text->toPlainText(); }
 
-void StartDailyNews(QWidget* parent, std::function<void(QDlgMOTD*)> shown)
+void StartDailyNews(QWidget* parent, std::function<void(NewsDialog*)> shown)
 {
     QPointer<QWidget> owner(parent);
     std::thread([owner, shown = std::move(shown)] {
@@ -60,9 +60,9 @@ void StartDailyNews(QWidget* parent, std::function<void(QDlgMOTD*)> shown)
         QMetaObject::invokeMethod(
             app,
             [owner, shown, ok, news] {
-                QDlgMOTD* dialog = nullptr;
+                NewsDialog* dialog = nullptr;
                 if (ok) {
-                    dialog = new QDlgMOTD(news, owner.data());
+                    dialog = new NewsDialog(news, owner.data());
                     dialog->show();
                     dialog->raise();
                     dialog->activateWindow();

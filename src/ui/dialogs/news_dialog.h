@@ -1,5 +1,5 @@
 #pragma once
-// The daily news: QDlgMOTD ("Tarvik Daily News") shows the news text with a
+// The daily news: NewsDialog ("Tarvik Daily News") shows the news text with a
 // "Done Reading" button. StartDailyNews fetches the news with the finger
 // client on a worker thread and then shows the dialog (or the failure
 // message) on the GUI thread; the window stays usable meanwhile, and every
@@ -16,10 +16,10 @@ class QPlainTextEdit;
 
 namespace tarvik::ui {
 
-class QDlgMOTD : public QDialog {
+class NewsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit QDlgMOTD(const std::string& news, QWidget* parent = nullptr);
+    explicit NewsDialog(const std::string& news, QWidget* parent = nullptr);
     QString NewsText() const;
 
 private:
@@ -32,6 +32,6 @@ inline constexpr const char* kNewsFailed = "Master, I failed to retrieve Tarvik 
 // parent (it may be destroyed meanwhile; the dialog then has none). shown,
 // when given, runs on the GUI thread with the dialog (nullptr after a
 // failure) once the request has ended.
-void StartDailyNews(QWidget* parent, std::function<void(QDlgMOTD*)> shown = {});
+void StartDailyNews(QWidget* parent, std::function<void(NewsDialog*)> shown = {});
 
 } // namespace tarvik::ui

@@ -86,7 +86,7 @@ std::string DirectoryText(std::string path)
     return path;
 }
 
-QPropsheetOption::QPropsheetOption(CTarvikDoc& doc, QWidget* parent)
+OptionsSheet::OptionsSheet(ClanDocument& doc, QWidget* parent)
     : QDialog(parent), m_doc(doc), m_gameOption(doc.m_gameOption), m_network(NetworkSettings::Load())
 {
     setWindowTitle(QStringLiteral("Vuzu Zedide Options"));
@@ -102,8 +102,8 @@ QPropsheetOption::QPropsheetOption(CTarvikDoc& doc, QWidget* parent)
     BuildBuddiesPage();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QPropsheetOption::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QPropsheetOption::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OptionsSheet::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OptionsSheet::reject);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -112,10 +112,10 @@ QPropsheetOption::QPropsheetOption(CTarvikDoc& doc, QWidget* parent)
 
     m_tabs->setCurrentIndex(PAGE_DIRECTORIES);
     m_lastTab = PAGE_DIRECTORIES;
-    connect(m_tabs, &QTabWidget::currentChanged, this, &QPropsheetOption::OnTabChanged);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &OptionsSheet::OnTabChanged);
 }
 
-void QPropsheetOption::BuildAdminPage()
+void OptionsSheet::BuildAdminPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
@@ -133,7 +133,7 @@ void QPropsheetOption::BuildAdminPage()
     m_tabs->addTab(page, QStringLiteral("Admin Settings"));
 }
 
-void QPropsheetOption::BuildDirectoriesPage()
+void OptionsSheet::BuildDirectoriesPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
@@ -163,21 +163,21 @@ void QPropsheetOption::BuildDirectoriesPage()
     m_tabs->addTab(page, QStringLiteral("Game Directorys"));
 }
 
-void QPropsheetOption::BuildPlayerPage()
+void OptionsSheet::BuildPlayerPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     const ClanMember& player = m_doc.m_player;
     m_playerName = Field("playerName", player.m_strName);
-    m_topColor = new COwnerDrawComboBox;
+    m_topColor = new ColourComboBox;
     m_topColor->setObjectName(QStringLiteral("topColor"));
     m_topColor->FillStandardColours();
     m_topColor->setCurrentIndex(player.m_nTopColor < m_topColor->count() ? player.m_nTopColor : -1);
-    m_bottomColor = new COwnerDrawComboBox;
+    m_bottomColor = new ColourComboBox;
     m_bottomColor->setObjectName(QStringLiteral("bottomColor"));
     m_bottomColor->FillStandardColours();
     m_bottomColor->setCurrentIndex(player.m_nBottomColor < m_bottomColor->count() ? player.m_nBottomColor : -1);
-    for (COwnerDrawComboBox* box : {m_topColor, m_bottomColor})
+    for (ColourComboBox* box : {m_topColor, m_bottomColor})
         box->setMaximumWidth(160);
     m_skin = Field("skin", player.m_strSkin);
     Row(grid, "Name", m_playerName);
@@ -188,7 +188,7 @@ void QPropsheetOption::BuildPlayerPage()
     m_tabs->addTab(page, QStringLiteral("Player Record"));
 }
 
-void QPropsheetOption::BuildCustomPage()
+void OptionsSheet::BuildCustomPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -209,7 +209,7 @@ void QPropsheetOption::BuildCustomPage()
     m_tabs->addTab(page, QStringLiteral("Custom Config"));
 }
 
-void QPropsheetOption::BuildQuakeWorldPage()
+void OptionsSheet::BuildQuakeWorldPage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
@@ -232,7 +232,7 @@ void QPropsheetOption::BuildQuakeWorldPage()
     m_tabs->addTab(page, QStringLiteral("Quake World Settings"));
 }
 
-void QPropsheetOption::BuildNetworkPage()
+void OptionsSheet::BuildNetworkPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -298,7 +298,7 @@ void QPropsheetOption::BuildNetworkPage()
     m_tabs->addTab(page, QStringLiteral("Network"));
 }
 
-void QPropsheetOption::BuildBuddiesPage()
+void OptionsSheet::BuildBuddiesPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -317,14 +317,14 @@ void QPropsheetOption::BuildBuddiesPage()
     m_tabs->addTab(page, QStringLiteral("Buddies"));
 }
 
-void QPropsheetOption::ChooseFolder(QLineEdit* field, const char* title)
+void OptionsSheet::ChooseFolder(QLineEdit* field, const char* title)
 {
     const auto chosen = UI().AskFolder(title, FromQt(field->text()));
     if (chosen && !chosen->empty())
         field->setText(ToQt(DirectoryText(*chosen)));
 }
 
-void QPropsheetOption::OnTabChanged(int index)
+void OptionsSheet::OnTabChanged(int index)
 {
     if (m_switchingBack)
         return;
@@ -336,7 +336,7 @@ void QPropsheetOption::OnTabChanged(int index)
     m_lastTab = index;
 }
 
-bool QPropsheetOption::Validate()
+bool OptionsSheet::Validate()
 {
     if (!m_qwShown)
         return true;
@@ -361,7 +361,7 @@ bool QPropsheetOption::Validate()
     return false;
 }
 
-void QPropsheetOption::accept()
+void OptionsSheet::accept()
 {
     if (!Validate())
         return;
@@ -369,7 +369,7 @@ void QPropsheetOption::accept()
     QDialog::accept();
 }
 
-void QPropsheetOption::Apply()
+void OptionsSheet::Apply()
 {
     m_doc.SetModifiedFlag(true);
     m_doc.m_player.m_strRealName = FromQt(m_realName->text());
@@ -425,9 +425,9 @@ void QPropsheetOption::Apply()
     BuddyList::FromText(m_buddies->toPlainText().toStdString()).Save();
 }
 
-bool EditOptions(CTarvikDoc& doc, QWidget* parent)
+bool EditOptions(ClanDocument& doc, QWidget* parent)
 {
-    QPropsheetOption sheet(doc, parent);
+    OptionsSheet sheet(doc, parent);
     return sheet.exec() == QDialog::Accepted;
 }
 

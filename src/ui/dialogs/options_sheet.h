@@ -1,5 +1,5 @@
 #pragma once
-// QPropsheetOption: the options sheet "Vuzu Zedide Options". Five pages edit
+// OptionsSheet: the options sheet "Vuzu Zedide Options". Five pages edit
 // fields of the clan document ("Admin Settings", "Game Directorys", "Player
 // Record", "Custom Config", "Quake World Settings"); a sixth, "Network",
 // edits the settings-store values of network_settings.h. Nothing is applied
@@ -22,9 +22,9 @@ class QTabWidget;
 
 namespace tarvik::ui {
 
-class COwnerDrawComboBox;
+class ColourComboBox;
 
-class QPropsheetOption : public QDialog {
+class OptionsSheet : public QDialog {
     Q_OBJECT
 public:
     // Page indexes.
@@ -33,7 +33,7 @@ public:
 
     // Copies the document's values (and the network settings) into the pages
     // and opens on "Game Directorys".
-    QPropsheetOption(CTarvikDoc& doc, QWidget* parent = nullptr);
+    OptionsSheet(ClanDocument& doc, QWidget* parent = nullptr);
 
     QTabWidget* Tabs() const { return m_tabs; }
     // True once the QuakeWorld page has been shown: only then are its
@@ -59,7 +59,7 @@ private:
     void OnTabChanged(int index);
     void Apply();
 
-    CTarvikDoc& m_doc;
+    ClanDocument& m_doc;
     GameOption m_gameOption; // the QuakeWorld page's copy
     QString m_customShown;   // the custom text as first shown
     NetworkSettings m_network;
@@ -73,7 +73,7 @@ private:
     QLineEdit *m_quakeDir = nullptr, *m_quakeCommand = nullptr, *m_qwCommand = nullptr, *m_hexenDir = nullptr,
               *m_hexenCommand = nullptr;
     QLineEdit *m_playerName = nullptr, *m_skin = nullptr;
-    COwnerDrawComboBox *m_topColor = nullptr, *m_bottomColor = nullptr;
+    ColourComboBox *m_topColor = nullptr, *m_bottomColor = nullptr;
     QPlainTextEdit* m_custom = nullptr;
     QLineEdit *m_rate = nullptr, *m_pushLatency = nullptr, *m_password = nullptr;
     QCheckBox *m_noSkin = nullptr, *m_showEmail = nullptr, *m_spectator = nullptr, *m_noDelta = nullptr,
@@ -89,7 +89,7 @@ private:
 
 // Shows the options sheet modally for doc. Returns true when it ended with
 // OK (the document is then marked modified and holds the new values).
-bool EditOptions(CTarvikDoc& doc, QWidget* parent);
+bool EditOptions(ClanDocument& doc, QWidget* parent);
 
 // A folder path as the directory fields keep it: without a trailing
 // separator, except for the root folder itself.

@@ -7,7 +7,7 @@ namespace tarvik::ui {
 
 // Dispatchers
 
-AddOutcome AddRecordForTab(CTarvikDoc& doc, int tab, const std::optional<ClanServer>& selectedServer,
+AddOutcome AddRecordForTab(ClanDocument& doc, int tab, const std::optional<ClanServer>& selectedServer,
                            QWidget* parent)
 {
     AddOutcome outcome;
@@ -95,7 +95,7 @@ std::vector<std::string> ServerCells(const ClanServer& server, bool withMapAndPl
     return cells;
 }
 
-RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& selected, QWidget* parent)
+RowRewrite EditRecordForMode(ClanDocument& doc, long mode, const SelectedRow& selected, QWidget* parent)
 {
     RowRewrite out;
     switch (mode) {
@@ -142,7 +142,7 @@ RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& sele
     default: {
         if (selected.row < 0)
             return out;
-        CQSlaveDoc& list = doc.GetCategoryList(int(mode));
+        ServerList& list = doc.GetCategoryList(int(mode));
         const int at = list.FindServer(selected.ip, selected.port);
         if (at < 0)
             return out;

@@ -39,7 +39,7 @@ struct AddOutcome {
 // it on OK (members, wars numbered one above the last, frequent servers,
 // links). Any other tab shows no dialog: selectedServer (the main list's
 // first selected server, when there is one) joins the frequent servers.
-AddOutcome AddRecordForTab(CTarvikDoc& doc, int tab, const std::optional<ClanServer>& selectedServer,
+AddOutcome AddRecordForTab(ClanDocument& doc, int tab, const std::optional<ClanServer>& selectedServer,
                            QWidget* parent);
 
 // The main list's first selected row, as the Property command needs it,
@@ -69,7 +69,7 @@ struct RowRewrite {
 // link, any other mode the server in that mode's list. Members, wars and
 // links are keyed by their place in the document; a server row keeps the
 // selected row's key.
-RowRewrite EditRecordForMode(CTarvikDoc& doc, long mode, const SelectedRow& selected, QWidget* parent);
+RowRewrite EditRecordForMode(ClanDocument& doc, long mode, const SelectedRow& selected, QWidget* parent);
 
 // The cells of a row as the main list shows them (from the row formatters).
 std::vector<std::string> MemberCells(const ClanMember& member, const std::string& spotted = {});

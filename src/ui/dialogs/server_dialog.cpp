@@ -15,7 +15,7 @@
 
 namespace tarvik::ui {
 
-QPropClanServer::QPropClanServer(const ClanServer& server, QWidget* parent) : RecordPage(parent)
+ServerPage::ServerPage(const ClanServer& server, QWidget* parent) : RecordPage(parent)
 {
     QGridLayout* grid = Group(this, "Server Information");
     m_name = Field("serverName", server.m_strName);
@@ -38,11 +38,11 @@ QPropClanServer::QPropClanServer(const ClanServer& server, QWidget* parent) : Re
     Row(grid, 4, 0, "Internet IP", m_ip);
     grid->addWidget(m_getIp, 4, 2);
     grid->setColumnMinimumWidth(1, 240);
-    connect(m_getIp, &QPushButton::clicked, this, &QPropClanServer::GetIpByAddress);
-    connect(m_getAddress, &QPushButton::clicked, this, &QPropClanServer::GetAddressByIp);
+    connect(m_getIp, &QPushButton::clicked, this, &ServerPage::GetIpByAddress);
+    connect(m_getAddress, &QPushButton::clicked, this, &ServerPage::GetAddressByIp);
 }
 
-ClanServer QPropClanServer::Result(ClanServer server) const
+ClanServer ServerPage::Result(ClanServer server) const
 {
     server.m_strName = FromQt(m_name->text());
     server.m_strAddress = FromQt(m_address->text());
@@ -51,7 +51,7 @@ ClanServer QPropClanServer::Result(ClanServer server) const
     return server;
 }
 
-void QPropClanServer::GetIpByAddress()
+void ServerPage::GetIpByAddress()
 {
     const std::string address = FromQt(m_address->text());
     if (address.empty() || address == kNoAddress) {
@@ -61,7 +61,7 @@ void QPropClanServer::GetIpByAddress()
     StartLookup(true, address);
 }
 
-void QPropClanServer::GetAddressByIp()
+void ServerPage::GetAddressByIp()
 {
     const std::string ip = FromQt(m_ip->text());
     if (ip.empty() || ip == kNoAddress) {
@@ -71,7 +71,7 @@ void QPropClanServer::GetAddressByIp()
     StartLookup(false, ip);
 }
 
-void QPropClanServer::StartLookup(bool forward, const std::string& text)
+void ServerPage::StartLookup(bool forward, const std::string& text)
 {
     ++m_lookups;
     m_getIp->setEnabled(false);
@@ -79,7 +79,7 @@ void QPropClanServer::StartLookup(bool forward, const std::string& text)
     setCursor(Qt::BusyCursor);
     // The worker owns copies only; the answer reaches the page through the
     // GUI thread's event queue, and is dropped when the page has gone.
-    QPointer<QPropClanServer> page(this);
+    QPointer<ServerPage> page(this);
     std::thread([page, forward, text] {
         std::string answer = forward ? HostToAddress(text) : AddressToHost(text);
         QCoreApplication* app = QCoreApplication::instance();
@@ -104,7 +104,7 @@ void QPropClanServer::StartLookup(bool forward, const std::string& text)
 
 bool EditServer(ClanServer& server, QWidget* parent)
 {
-    auto* page = new QPropClanServer(server);
+    auto* page = new ServerPage(server);
     RecordSheet sheet(QString::fromLatin1(kServerSheetTitle), page, QStringLiteral("Server Address"), parent);
     if (sheet.exec() != QDialog::Accepted)
         return false;

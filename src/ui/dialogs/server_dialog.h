@@ -12,10 +12,10 @@ class QPushButton;
 
 namespace tarvik::ui {
 
-class QPropClanServer : public RecordPage {
+class ServerPage : public RecordPage {
     Q_OBJECT
 public:
-    explicit QPropClanServer(const ClanServer& server, QWidget* parent = nullptr);
+    explicit ServerPage(const ClanServer& server, QWidget* parent = nullptr);
     // Name, address, port and IP written into server.
     ClanServer Result(ClanServer server) const;
     // The two lookup buttons. Each runs its lookup on a worker thread; the

@@ -9,7 +9,7 @@
 
 namespace tarvik::ui {
 
-QPropClanWar::QPropClanWar(const ClanWar& war, const std::string& clanName, QWidget* parent) : RecordPage(parent)
+WarPage::WarPage(const ClanWar& war, const std::string& clanName, QWidget* parent) : RecordPage(parent)
 {
     QGridLayout* grid = Group(this, "Clan War Record");
     m_clan = Field("clan", clanName);
@@ -47,7 +47,7 @@ QPropClanWar::QPropClanWar(const ClanWar& war, const std::string& clanName, QWid
     });
 }
 
-bool QPropClanWar::Validate()
+bool WarPage::Validate()
 {
     for (QLineEdit* frags : {m_homeFrags, m_enemyFrags}) {
         if (!WholeNumber(frags->text())) {
@@ -60,7 +60,7 @@ bool QPropClanWar::Validate()
     return true;
 }
 
-ClanWar QPropClanWar::Result(ClanWar war) const
+ClanWar WarPage::Result(ClanWar war) const
 {
     war.m_nHomeFrags = WholeNumber(m_homeFrags->text()).value_or(war.m_nHomeFrags);
     war.m_strEnemy = FromQt(m_enemy->text());
@@ -74,7 +74,7 @@ ClanWar QPropClanWar::Result(ClanWar war) const
 
 bool EditWar(ClanWar& war, const std::string& clanName, QWidget* parent)
 {
-    auto* page = new QPropClanWar(war, clanName);
+    auto* page = new WarPage(war, clanName);
     RecordSheet sheet(QString::fromLatin1(kWarSheetTitle), page, QStringLiteral("Property Page"), parent);
     if (sheet.exec() != QDialog::Accepted)
         return false;

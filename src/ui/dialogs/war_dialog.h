@@ -12,11 +12,11 @@ class QPushButton;
 
 namespace tarvik::ui {
 
-class QPropClanWar : public RecordPage {
+class WarPage : public RecordPage {
     Q_OBJECT
 public:
     // clanName is shown in "Clan" and never written back.
-    QPropClanWar(const ClanWar& war, const std::string& clanName, QWidget* parent = nullptr);
+    WarPage(const ClanWar& war, const std::string& clanName, QWidget* parent = nullptr);
     bool Validate() override;
     // Call after Validate succeeded. The game type comes back in capitals.
     ClanWar Result(ClanWar war) const;

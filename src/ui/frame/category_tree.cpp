@@ -1,7 +1,7 @@
 #include "ui/frame/category_tree.h"
 
 #include "data/categories.h"
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 #include "ui/views/cell_list_model.h"
 
 #include <QFocusEvent>
@@ -19,7 +19,7 @@ std::string CountedText(int id, int count)
     return std::string(name ? name : "") + " [" + std::to_string(count) + "]";
 }
 
-QTreeView::QTreeView(QWidget* parent) : ::QTreeView(parent), m_model(new QStandardItemModel(this))
+CategoryTree::CategoryTree(QWidget* parent) : ::QTreeView(parent), m_model(new QStandardItemModel(this))
 {
     setObjectName(QStringLiteral("categoryTree"));
     setAccessibleName(QStringLiteral("Server categories"));
@@ -34,19 +34,19 @@ QTreeView::QTreeView(QWidget* parent) : ::QTreeView(parent), m_model(new QStanda
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
 }
 
-QTreeView::~QTreeView()
+CategoryTree::~CategoryTree()
 {
     if (m_doc)
         m_doc->RemoveObserver(this);
 }
 
-void QTreeView::SetDocument(CTarvikDoc* doc)
+void CategoryTree::SetDocument(ClanDocument* doc)
 {
     ObserveDocument(this, m_doc, doc);
     Rebuild();
 }
 
-QStandardItem* QTreeView::AddItem(QStandardItem* parent, const std::string& text, int mode, int picture)
+QStandardItem* CategoryTree::AddItem(QStandardItem* parent, const std::string& text, int mode, int picture)
 {
     auto* item = new QStandardItem(TreePicture(picture), Latin1(text));
     item->setData(mode, kModeRole);
@@ -56,7 +56,7 @@ QStandardItem* QTreeView::AddItem(QStandardItem* parent, const std::string& text
     return item;
 }
 
-void QTreeView::Rebuild()
+void CategoryTree::Rebuild()
 {
     m_rebuilding = true;
     m_model->clear();
@@ -95,21 +95,21 @@ void QTreeView::Rebuild()
     m_rebuilding = false;
 }
 
-QModelIndex QTreeView::IndexOfMode(int mode) const
+QModelIndex CategoryTree::IndexOfMode(int mode) const
 {
     const QModelIndexList found =
         m_model->match(m_model->index(0, 0), kModeRole, mode, 1, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? QModelIndex() : found.first();
 }
 
-void QTreeView::OnUpdate(DocumentObserver* sender, long, void* hintObject)
+void CategoryTree::OnUpdate(DocumentObserver* sender, long, void* hintObject)
 {
     if (sender == this || !hintObject)
         return;
     Rebuild();
 }
 
-void QTreeView::OnCurrentChanged(const QModelIndex& current)
+void CategoryTree::OnCurrentChanged(const QModelIndex& current)
 {
     if (m_rebuilding || !current.isValid() || !m_doc)
         return;
@@ -117,7 +117,7 @@ void QTreeView::OnCurrentChanged(const QModelIndex& current)
     m_doc->UpdateAllViews(this, m_mode, nullptr);
 }
 
-void QTreeView::focusInEvent(QFocusEvent* event)
+void CategoryTree::focusInEvent(QFocusEvent* event)
 {
     ::QTreeView::focusInEvent(event);
     emit activated(this);

@@ -1,5 +1,5 @@
 #pragma once
-// QTreeView: the navigation pane. A tree of the server categories, each
+// CategoryTree: the navigation pane. A tree of the server categories, each
 // with its number of servers, whose selection tells every pane what to show.
 // (The name is the program's own; it lives in tarvik::ui and derives from
 // Qt's tree view.)
@@ -14,13 +14,13 @@ class QStandardItem;
 
 namespace tarvik::ui {
 
-class QTreeView : public ::QTreeView, public DocumentObserver {
+class CategoryTree : public ::QTreeView, public DocumentObserver {
     Q_OBJECT
 public:
-    explicit QTreeView(QWidget* parent = nullptr);
-    ~QTreeView() override;
+    explicit CategoryTree(QWidget* parent = nullptr);
+    ~CategoryTree() override;
 
-    void SetDocument(CTarvikDoc* doc);
+    void SetDocument(ClanDocument* doc);
     // Deletes every item and builds the tree with the current counts.
     void Rebuild();
     int CurrentMode() const { return m_mode; }
@@ -44,7 +44,7 @@ private:
     void OnCurrentChanged(const QModelIndex& current);
     QStandardItem* AddItem(QStandardItem* parent, const std::string& text, int mode, int picture);
 
-    CTarvikDoc* m_doc = nullptr;
+    ClanDocument* m_doc = nullptr;
     QStandardItemModel* m_model;
     int m_mode = 0;
     bool m_rebuilding = false;

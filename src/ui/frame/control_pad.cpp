@@ -1,7 +1,7 @@
 #include "ui/frame/control_pad.h"
 
-#include "ui/app/artwork.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/artwork.h"
+#include "ui/base/command_ids.h"
 
 #include <QComboBox>
 #include <QGroupBox>

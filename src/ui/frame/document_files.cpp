@@ -9,7 +9,7 @@
 
 namespace tarvik::ui {
 
-DocumentFiles::DocumentFiles(CTarvikDoc* doc, QWidget* window, Hooks hooks)
+DocumentFiles::DocumentFiles(ClanDocument* doc, QWidget* window, Hooks hooks)
     : m_doc(doc), m_window(window), m_hooks(std::move(hooks))
 {
 }

@@ -9,7 +9,7 @@
 class QWidget;
 
 namespace tarvik {
-class CTarvikDoc;
+class ClanDocument;
 }
 
 namespace tarvik::ui {
@@ -23,7 +23,7 @@ public:
         std::function<void()> alreadyOpen;  // the file asked for is the open one
     };
 
-    DocumentFiles(CTarvikDoc* doc, QWidget* window, Hooks hooks);
+    DocumentFiles(ClanDocument* doc, QWidget* window, Hooks hooks);
 
     bool Open(const QString& path);
     void New();
@@ -39,7 +39,7 @@ public:
 private:
     void Remember(const QString& path);
 
-    CTarvikDoc* m_doc;
+    ClanDocument* m_doc;
     QWidget* m_window;
     Hooks m_hooks;
     QString m_path;

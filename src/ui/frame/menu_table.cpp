@@ -1,6 +1,6 @@
 #include "ui/frame/menu_table.h"
 
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 
 namespace tarvik::ui {
 

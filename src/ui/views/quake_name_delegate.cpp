@@ -1,6 +1,6 @@
 #include "ui/views/quake_name_delegate.h"
 
-#include "ui/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // whose model gives no raw bytes (QuakeBytesRole), or bytes that are plain
 // text, is drawn as any other cell.
 
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 #include <QStyledItemDelegate>
 

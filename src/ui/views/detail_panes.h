@@ -2,11 +2,11 @@
 // The two panes below the main list that show the selected server in
 // depth, from what the server list stored at its last query (they ask no
 // server themselves):
-// - QDetailView (players): "Num", "Player Name", "Frags", "Ping" ("---" when
+// - PlayersPane (players): "Num", "Player Name", "Frags", "Ping" ("---" when
 //   the server sent none or an unusable one), "PlayTime" (hours and minutes),
 //   "Shirt" and "Pants" (colour names); a header click sorts the players by
 //   that column (PlayerLess) until the next fill;
-// - QRulesView (rules): one "Game Rules" column, one row per rule; header
+// - RulesPane (rules): one "Game Rules" column, one row per rule; header
 //   clicks do nothing.
 // Both follow the view mode of the document's updates and are empty in the
 // member, war and link modes. The main list's selected server reaches them
@@ -16,17 +16,16 @@
 #include "data/clan_document.h"
 #include "data/clan_server.h"
 #include "data/document_observer.h"
-#include "ui/views/list_view_ex.h"
+#include "ui/views/record_list_view.h"
 
 #include <functional>
 
 namespace tarvik {
-class CTarvikDoc;
+class ClanDocument;
 }
 
 namespace tarvik::ui {
 
-class CMainFrame;
 
 // Copies the main list's first selected server into its argument; false
 // when no row is selected or its server is not in the shown list.
@@ -34,13 +33,13 @@ using ServerSource = std::function<bool(ClanServer&)>;
 
 // What both panes below the main list share: they follow the document's
 // view mode and show their own copy of the main list's selected server.
-class ServerDetailPane : public CListViewEx, public DocumentObserver {
+class ServerDetailPane : public RecordListView, public DocumentObserver {
 public:
-    explicit ServerDetailPane(QWidget* parent = nullptr) : CListViewEx(parent) {}
+    explicit ServerDetailPane(QWidget* parent = nullptr) : RecordListView(parent) {}
     ~ServerDetailPane() override { SetDocument(nullptr); }
 
     // Follows the document's updates (nullptr: none).
-    void SetDocument(CTarvikDoc* doc) { ObserveDocument(this, m_doc, doc); }
+    void SetDocument(ClanDocument* doc) { ObserveDocument(this, m_doc, doc); }
     void SetServerSource(ServerSource source) { m_source = std::move(source); }
     // Document update: the hint is the new view mode.
     void OnUpdate(DocumentObserver*, long hint, void*) override
@@ -59,13 +58,13 @@ protected:
     int m_mode = 0;
     ClanServer m_server;
     ServerSource m_source;
-    CTarvikDoc* m_doc = nullptr;
+    ClanDocument* m_doc = nullptr;
 };
 
-class QDetailView : public ServerDetailPane {
+class PlayersPane : public ServerDetailPane {
     Q_OBJECT
 public:
-    explicit QDetailView(QWidget* parent = nullptr);
+    explicit PlayersPane(QWidget* parent = nullptr);
 
     void Fill() override;
     // A click on column (from 0): sorts the shown players by it.
@@ -78,21 +77,15 @@ private:
     void AddPlayerRows();
 };
 
-class QRulesView : public ServerDetailPane {
+class RulesPane : public ServerDetailPane {
     Q_OBJECT
 public:
     static constexpr const char* kHeader = "Game Rules                          ";
 
-    explicit QRulesView(QWidget* parent = nullptr);
+    explicit RulesPane(QWidget* parent = nullptr);
 
     void Fill() override;
 };
-
-// Puts a players pane and a rules pane into the frame in place of its
-// placeholders: they show the main list's first selected server, fill again
-// when the main list asks (detailPanesUpdate: click, Up/Down) and follow the
-// document's view-mode updates.
-void InstallDetailPanes(CMainFrame& frame, CTarvikDoc& doc);
 
 // The texts of a player row, as the players pane shows them.
 std::vector<std::string> PlayerRowTexts(const ClanMember& player);

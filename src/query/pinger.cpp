@@ -1,4 +1,4 @@
-#include "query/qping.h"
+#include "query/pinger.h"
 
 #include "platform/user_interface.h"
 
@@ -8,20 +8,20 @@ namespace tarvik {
 
 namespace {
 
-QPing::Opener& CurrentOpener()
+Pinger::Opener& CurrentOpener()
 {
-    static QPing::Opener opener;
+    static Pinger::Opener opener;
     return opener;
 }
 
 } // namespace
 
-QPing::Opener QPing::SetOpenerForTesting(Opener opener)
+Pinger::Opener Pinger::SetOpenerForTesting(Opener opener)
 {
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
-QPing::QPing()
+Pinger::Pinger()
 {
     int err = 0;
     const bool opened = CurrentOpener() ? CurrentOpener()(m_socket, err) : m_socket.Open(err);

@@ -1,5 +1,5 @@
 #pragma once
-// CMainFrame: the program's only top-level window. Menus, keys, the control
+// MainWindow: the program's only top-level window. Menus, keys, the control
 // pad, the status bar and four panes (category tree, main list, players,
 // rules) in nested splitters. Routes commands (active pane first, then the
 // frame's own handlers; an item nobody handles is greyed), keeps the clan
@@ -24,18 +24,18 @@ class QToolBar;
 
 namespace tarvik::ui {
 
-class CTarvikView;
+class MainListView;
 class ControlPad;
 class DocumentFiles;
-class CListViewEx;
-class QTreeView;
+class RecordListView;
+class CategoryTree;
 
-class CMainFrame : public QMainWindow, public MainFrameLink {
+class MainWindow : public QMainWindow, public MainFrameLink {
     Q_OBJECT
 public:
     // withPing: the ICMP echo service could be opened at start.
-    explicit CMainFrame(CTarvikDoc* doc, bool withPing = true, QWidget* parent = nullptr);
-    ~CMainFrame() override;
+    explicit MainWindow(ClanDocument* doc, bool withPing = true, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The size and place of a new frame for a screen of w x h (the
     // maximised client area): three quarters centred from 1000 pixels wide
@@ -48,7 +48,7 @@ public:
     void SetStepCount(unsigned steps) override;
     void SetProgressPos(int pos) override;
     void EndRefresh() override;
-    CTarvikDoc* ActiveDocument() override { return m_doc; }
+    ClanDocument* ActiveDocument() override { return m_doc; }
 
     // Whether the main window still exists (workers end when it does not).
     static bool MainWindowExists();
@@ -79,13 +79,13 @@ public:
     // Switches every view to mode, as a tab or tree choice does.
     void SetViewMode(int mode);
 
-    CTarvikView* MainList() const { return m_view; }
-    QTreeView* Tree() const { return m_tree; }
+    MainListView* MainList() const { return m_view; }
+    CategoryTree* Tree() const { return m_tree; }
     ControlPad* Pad() const { return m_pad; }
-    CListViewEx* PlayersPane() const { return m_players; }
-    CListViewEx* RulesPane() const { return m_rules; }
+    RecordListView* PlayersPane() const { return m_players; }
+    RecordListView* RulesPane() const { return m_rules; }
     QToolBar* PadBar() const { return m_padBar; }
-    void SetDetailPanes(CListViewEx* players, CListViewEx* rules);
+    void SetDetailPanes(RecordListView* players, RecordListView* rules);
     QSplitter* OuterSplitter() const { return m_outer; }
 
     // One line in the status bar that stays until the next prompt.
@@ -111,14 +111,14 @@ private:
     void AfterDocumentChanged();
     void RunDeleteOrAdd(int id);
 
-    CTarvikDoc* m_doc;
+    ClanDocument* m_doc;
     bool m_withPing;
     std::unique_ptr<DocumentFiles> m_files;
     QString m_titleSuffix;
-    CTarvikView* m_view = nullptr;
-    QTreeView* m_tree = nullptr;
-    CListViewEx* m_players = nullptr;
-    CListViewEx* m_rules = nullptr;
+    MainListView* m_view = nullptr;
+    CategoryTree* m_tree = nullptr;
+    RecordListView* m_players = nullptr;
+    RecordListView* m_rules = nullptr;
     QSplitter* m_outer = nullptr;
     QSplitter* m_right = nullptr;
     QSplitter* m_bottom = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// CListViewEx: the report-style list that every list pane is made of. Whole
+// RecordListView: the report-style list that every list pane is made of. Whole
 // rows are selected and highlighted, texts that do not fit end in "...",
 // a header click sorts by that column (one direction flag shared by every
 // column, see CellListModel), and right- or centre-aligned texts that had to
@@ -17,13 +17,13 @@ namespace tarvik::ui {
 
 // Background of the list panes under the application's palette: red 215,
 // green 200, blue 250 when it is light, a dark purple when it is dark
-// (ui/theme.h chooses).
+// (ui/base/theme.h chooses).
 QColor ListBackground();
 
-class CListViewEx : public ::QTreeView {
+class RecordListView : public ::QTreeView {
     Q_OBJECT
 public:
-    explicit CListViewEx(QWidget* parent = nullptr);
+    explicit RecordListView(QWidget* parent = nullptr);
 
     // The cell model of a pane (not of a view built over another model).
     CellListModel& Model() { return *m_model; }
@@ -52,7 +52,7 @@ signals:
 
 protected:
     // A list over another model, which sorts itself (SortByClick).
-    CListViewEx(QWidget* parent, QAbstractItemModel* model);
+    RecordListView(QWidget* parent, QAbstractItemModel* model);
     // Sorts by a header click on column; true when the order is now
     // ascending.
     virtual bool SortByClick(int column);

@@ -1,16 +1,16 @@
 #pragma once
-// QCyberFinger: a minimal finger client (TCP 79) that fetches the daily news,
+// FingerClient: a minimal finger client (TCP 79) that fetches the daily news,
 // the plan of one account on the news host.
 
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 
 #include <string>
 
 namespace tarvik {
 
-class QCyberFinger : public QCyberProg {
+class FingerClient : public NetworkJob {
 public:
-    QCyberFinger();
+    FingerClient();
 
     // Sends "/w user" to host and keeps what the server answers, read until
     // it closes the connection (at most kMaxReply bytes, at most m_nTimeoutMs

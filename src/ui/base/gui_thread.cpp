@@ -1,4 +1,4 @@
-#include "ui/gui_thread.h"
+#include "ui/base/gui_thread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
-// QRetrieveHTML: fetches one web page over HTTP (libcurl, blocking) and keeps
+// HttpRetriever: fetches one web page over HTTP (libcurl, blocking) and keeps
 // its text. Used by the server-list fetcher. Diagnostics go to stdout.
 
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,13 +11,13 @@
 
 namespace tarvik {
 
-class QRetrieveHTML : public QCyberProg {
+class HttpRetriever : public NetworkJob {
 public:
     // Results of Retrieve.
     enum Result { RETRIEVE_OK = 0, RETRIEVE_REFUSED = 1, RETRIEVE_FAILED = 2 };
 
-    QRetrieveHTML();
-    ~QRetrieveHTML() override;
+    HttpRetriever();
+    ~HttpRetriever() override;
 
     // Fetches url. 0: the body was read into m_strPage (whatever the status,
     // 404 included); 1: not an http:// URL, or access refused after 401;

@@ -1,4 +1,4 @@
-#include "net/cyber_finger.h"
+#include "net/finger_client.h"
 
 #include "query/address_lookup.h"
 #include "platform/settings_store.h"
@@ -15,9 +15,9 @@ namespace {
 constexpr const char* kConnectTag = "[Socket.Connect]";
 }
 
-QCyberFinger::QCyberFinger() { m_nFinalStep = 8; }
+FingerClient::FingerClient() { m_nFinalStep = 8; }
 
-int QCyberFinger::Query(std::string user, std::string host)
+int FingerClient::Query(std::string user, std::string host)
 {
     using Clock = std::chrono::steady_clock;
     SetStepCount(8);
@@ -87,7 +87,7 @@ int QCyberFinger::Query(std::string user, std::string host)
     return 1;
 }
 
-std::string QCyberFinger::PlanText() const
+std::string FingerClient::PlanText() const
 {
     const auto pos = m_strReply.find("Plan:");
     return pos == std::string::npos ? m_strReply : m_strReply.substr(pos);
@@ -96,7 +96,7 @@ std::string QCyberFinger::PlanText() const
 int FetchNews(const std::string& account, const std::string& host, std::string& news)
 {
     UI().BeginWaitCursor();
-    QCyberFinger finger;
+    FingerClient finger;
     std::string name;
     const bool good = SplitServiceAddress(host, name, finger.m_nPort);
     const int ok = good && finger.Query(account, name);

@@ -1,4 +1,4 @@
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 
 namespace tarvik {
 

@@ -1,16 +1,17 @@
-#include "ui/frame/main_frame.h"
+#include "ui/frame/main_window.h"
 
 #include "platform/settings_store.h"
 #include "platform/user_interface.h"
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 #include "ui/frame/category_tree.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 #include "ui/frame/control_pad.h"
 #include "ui/frame/document_files.h"
 #include "ui/frame/menu_table.h"
 #include "ui/frame/recent_file_list.h"
-#include "ui/gui_thread.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/base/gui_thread.h"
+#include "ui/base/window_presence.h"
+#include "ui/views/main_list_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,6 @@ namespace tarvik::ui {
 
 namespace {
 
-std::atomic<bool> g_mainWindowExists{false};
 
 // The ids that belong to the main list: they work only while it is the
 // active pane.
@@ -50,9 +50,9 @@ QString Prompt(const char* text)
 
 } // namespace
 
-bool CMainFrame::MainWindowExists() { return g_mainWindowExists.load(); }
+bool MainWindow::MainWindowExists() { return ui::MainWindowExists(); }
 
-QRect CMainFrame::InitialGeometry(int screenWidth, int screenHeight)
+QRect MainWindow::InitialGeometry(int screenWidth, int screenHeight)
 {
     if (screenWidth >= 1000) {
         const int height = int(screenHeight * 0.75);
@@ -64,7 +64,7 @@ QRect CMainFrame::InitialGeometry(int screenWidth, int screenHeight)
     return QRect(0, 0, screenWidth, screenHeight);
 }
 
-CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent)
+MainWindow::MainWindow(ClanDocument* doc, bool withPing, QWidget* parent)
     : QMainWindow(parent), m_doc(doc), m_withPing(withPing)
 {
     m_files = std::make_unique<DocumentFiles>(doc, this,
@@ -126,26 +126,26 @@ CMainFrame::CMainFrame(CTarvikDoc* doc, bool withPing, QWidget* parent)
             m_doc->UpdateAllViews(nullptr, tab, nullptr);
         UpdateCommandStates();
     });
-    connect(m_pad, &ControlPad::refreshToggled, this, &CMainFrame::OnRefreshToggled);
-    connect(m_pad, &ControlPad::gameChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pad, &ControlPad::refreshToggled, this, &MainWindow::OnRefreshToggled);
+    connect(m_pad, &ControlPad::gameChanged, this, &MainWindow::UpdateCommandStates);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 
     m_view->SetDocument(m_doc);
     m_tree->SetDocument(m_doc);
     m_view->SetTabSource([this] { return m_pad->CurrentTab(); });
-    connect(m_view, &CTarvikView::tabRequested, m_pad, &ControlPad::SetTabSilently);
-    connect(m_view, &CTarvikView::commandRequested, this, &CMainFrame::RunCommand);
-    connect(m_view, &CTarvikView::refreshEnded, this, [this] { EndRefresh(); });
+    connect(m_view, &MainListView::tabRequested, m_pad, &ControlPad::SetTabSilently);
+    connect(m_view, &MainListView::commandRequested, this, &MainWindow::RunCommand);
+    connect(m_view, &MainListView::refreshEnded, this, [this] { EndRefresh(); });
 
     RegisterMainFrame(this);
-    g_mainWindowExists = true;
+    SetMainWindowExists(true);
     m_activePane = m_view;
     AfterDocumentChanged();
     FitTreeWidth();
     RestoreLayout();
 }
 
-void CMainFrame::FitTreeWidth()
+void MainWindow::FitTreeWidth()
 {
     // A fifth of the window, or more when the category names need it (up to
     // three tenths), so "North/South America [12]" is not cut.
@@ -155,7 +155,7 @@ void CMainFrame::FitTreeWidth()
     m_outer->setSizes({tree, W - tree});
 }
 
-void CMainFrame::RestoreLayout()
+void MainWindow::RestoreLayout()
 {
     // After the first start the window comes back as the user left it.
     auto read = [](const char* key) {
@@ -171,7 +171,7 @@ void CMainFrame::RestoreLayout()
     m_bottom->restoreState(read("BottomSplitter"));
 }
 
-void CMainFrame::SaveLayout() const
+void MainWindow::SaveLayout() const
 {
     auto write = [](const char* key, const QByteArray& value) {
         SettingsStore::WriteString("Window", key, value.toBase64().toStdString());
@@ -183,9 +183,9 @@ void CMainFrame::SaveLayout() const
     write("BottomSplitter", m_bottom->saveState());
 }
 
-CMainFrame::~CMainFrame()
+MainWindow::~MainWindow()
 {
-    g_mainWindowExists = false;
+    SetMainWindowExists(false);
     if (MainFrame() == this)
         RegisterMainFrame(nullptr);
     // While the widgets below go, focus and status changes must no longer
@@ -199,21 +199,21 @@ CMainFrame::~CMainFrame()
         action->disconnect(this);
 }
 
-void CMainFrame::BuildPanes()
+void MainWindow::BuildPanes()
 {
     const int W = width();
     const int H = height();
     m_outer = new QSplitter(Qt::Horizontal, this);
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
-    m_tree = new QTreeView(m_outer);
+    m_tree = new CategoryTree(m_outer);
     m_right = new QSplitter(Qt::Vertical, m_outer);
-    m_view = new CTarvikView(m_right, m_withPing);
+    m_view = new MainListView(m_right, m_withPing);
     m_view->Model().SetPictures(RowPictures());
     m_bottom = new QSplitter(Qt::Horizontal, m_right);
-    m_players = new CListViewEx(m_bottom);
+    m_players = new RecordListView(m_bottom);
     m_players->setObjectName(QStringLiteral("playersPane"));
     m_players->setAccessibleName(QStringLiteral("Players"));
-    m_rules = new CListViewEx(m_bottom);
+    m_rules = new RecordListView(m_bottom);
     m_rules->setObjectName(QStringLiteral("rulesPane"));
     m_rules->setAccessibleName(QStringLiteral("Rules"));
     m_outer->setSizes({int(W * 0.2), int(W * 0.8)});
@@ -224,7 +224,7 @@ void CMainFrame::BuildPanes()
     setCentralWidget(m_outer);
 }
 
-void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
+void MainWindow::SetDetailPanes(RecordListView* players, RecordListView* rules)
 {
     const QByteArray sizes = m_bottom->saveState();
     if (players) {
@@ -240,7 +240,7 @@ void CMainFrame::SetDetailPanes(CListViewEx* players, CListViewEx* rules)
     m_bottom->restoreState(sizes);
 }
 
-QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key)
+QAction* MainWindow::MakeAction(int id, const QString& text, const QString& prompt, const QKeySequence& key)
 {
     // The menu shows the key from the shortcut itself, so the item's name
     // (what screen readers say) is the text before the tab.
@@ -256,7 +256,7 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prom
     return action;
 }
 
-void CMainFrame::BuildMenus()
+void MainWindow::BuildMenus()
 {
     for (const MenuDefinition& definition : MainMenus()) {
         QMenu* menu = menuBar()->addMenu(QString::fromLatin1(definition.title));
@@ -266,7 +266,7 @@ void CMainFrame::BuildMenus()
             case MenuEntry::Separator: target->addSeparator(); break;
             case MenuEntry::SubmenuStart:
                 target = menu->addMenu(QString::fromLatin1(entry.text));
-                connect(target, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+                connect(target, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
                 break;
             case MenuEntry::SubmenuEnd: target = menu; break;
             case MenuEntry::RecentFiles:
@@ -288,13 +288,13 @@ void CMainFrame::BuildMenus()
             }
             }
         }
-        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
     }
     connect(m_padBar, &QToolBar::visibilityChanged, Action(ID_VIEW_CONTROLPAD), &QAction::setChecked);
     RebuildRecentMenu();
 }
 
-void CMainFrame::BuildKeys()
+void MainWindow::BuildKeys()
 {
     // Keys of commands that have no menu item. Copy, cut and paste have no
     // handler here and do nothing, as before.
@@ -321,19 +321,19 @@ void CMainFrame::BuildKeys()
         addAction(action);
 }
 
-void CMainFrame::SetCommandHandler(int id, std::function<void()> handler)
+void MainWindow::SetCommandHandler(int id, std::function<void()> handler)
 {
     m_handlers[id] = std::move(handler);
     UpdateCommandStates();
 }
 
-QAction* CMainFrame::Action(int id) const
+QAction* MainWindow::Action(int id) const
 {
     const auto it = m_actions.find(id);
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::IsCommandEnabled(int id) const
+bool MainWindow::IsCommandEnabled(int id) const
 {
     if (!m_doc || !m_view)
         return false;
@@ -373,7 +373,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
     }
 }
 
-void CMainFrame::UpdateCommandStates()
+void MainWindow::UpdateCommandStates()
 {
     for (auto& [id, action] : m_actions)
         action->setEnabled(IsCommandEnabled(id));
@@ -382,7 +382,7 @@ void CMainFrame::UpdateCommandStates()
                             GoEnabledFor(m_pad->GameText(), m_pad->GameChooser()->currentIndex() >= 0));
 }
 
-void CMainFrame::RunCommand(int id)
+void MainWindow::RunCommand(int id)
 {
     // A command whose item is greyed is ignored, whichever way it came.
     if (!IsCommandEnabled(id)) {
@@ -435,7 +435,7 @@ void CMainFrame::RunCommand(int id)
         it->second();
 }
 
-void CMainFrame::OnGo()
+void MainWindow::OnGo()
 {
     const QString text = m_pad->GameText().toLower();
     if (text.isEmpty())
@@ -448,7 +448,7 @@ void CMainFrame::OnGo()
         RunCommand(ID_GET_QUAKEWORLD_LIST);
 }
 
-void CMainFrame::OnRefreshToggled(bool on)
+void MainWindow::OnRefreshToggled(bool on)
 {
     if (!m_view)
         return;
@@ -468,13 +468,13 @@ void CMainFrame::OnRefreshToggled(bool on)
         m_view->RefreshSelected();
 }
 
-void CMainFrame::SetActivePane(QWidget* pane)
+void MainWindow::SetActivePane(QWidget* pane)
 {
     m_activePane = pane;
     UpdateCommandStates();
 }
 
-void CMainFrame::OnFocusChanged(QWidget* now)
+void MainWindow::OnFocusChanged(QWidget* now)
 {
     const QList<QWidget*> panes{m_tree, m_view, m_players, m_rules};
     for (QWidget* pane : panes) {
@@ -485,13 +485,13 @@ void CMainFrame::OnFocusChanged(QWidget* now)
     }
 }
 
-void CMainFrame::SetViewMode(int mode)
+void MainWindow::SetViewMode(int mode)
 {
     if (m_doc)
         m_doc->UpdateAllViews(nullptr, mode, nullptr);
 }
 
-void CMainFrame::SetIdleMessage(const QString& text)
+void MainWindow::SetIdleMessage(const QString& text)
 {
     m_idleMessage = text;
     statusBar()->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
@@ -499,28 +499,28 @@ void CMainFrame::SetIdleMessage(const QString& text)
 
 // Progress operations.
 
-void CMainFrame::ShowStatus(const std::string& text)
+void MainWindow::ShowStatus(const std::string& text)
 {
     const QString t = QString::fromLatin1(text.data(), qsizetype(text.size()));
     RunOnGuiThread([this, &t] { m_pad->ShowStatus(t); });
 }
 
-void CMainFrame::ClearStatus()
+void MainWindow::ClearStatus()
 {
     RunOnGuiThread([this] { m_pad->ClearStatus(); });
 }
 
-void CMainFrame::SetStepCount(unsigned steps)
+void MainWindow::SetStepCount(unsigned steps)
 {
     RunOnGuiThread([this, steps] { m_pad->SetStepCount(steps); });
 }
 
-void CMainFrame::SetProgressPos(int pos)
+void MainWindow::SetProgressPos(int pos)
 {
     RunOnGuiThread([this, pos] { m_pad->SetProgressPos(pos); });
 }
 
-void CMainFrame::EndRefresh()
+void MainWindow::EndRefresh()
 {
     RunOnGuiThread([this] {
         m_pad->SetRefreshChecked(false);
@@ -530,15 +530,15 @@ void CMainFrame::EndRefresh()
 
 // Document file.
 
-QStringList CMainFrame::RecentFiles() const { return RecentFileList::Paths(); }
+QStringList MainWindow::RecentFiles() const { return RecentFileList::Paths(); }
 
-void CMainFrame::AddRecentFile(const QString& path)
+void MainWindow::AddRecentFile(const QString& path)
 {
     RecentFileList::Add(path);
     RebuildRecentMenu();
 }
 
-void CMainFrame::RebuildRecentMenu()
+void MainWindow::RebuildRecentMenu()
 {
     for (QAction* a : m_recentActions) {
         m_fileMenu->removeAction(a);
@@ -559,25 +559,25 @@ void CMainFrame::RebuildRecentMenu()
     }
 }
 
-bool CMainFrame::SaveModified() { return m_files->SaveModified(); }
-bool CMainFrame::OpenDocumentFile(const QString& path) { return m_files->Open(path); }
-void CMainFrame::NewDocument() { m_files->New(); }
-bool CMainFrame::SaveDocument() { return m_files->Save(); }
-bool CMainFrame::SaveDocumentAs() { return m_files->SaveAs(); }
-QString CMainFrame::DocumentPath() const { return m_files->Path(); }
+bool MainWindow::SaveModified() { return m_files->SaveModified(); }
+bool MainWindow::OpenDocumentFile(const QString& path) { return m_files->Open(path); }
+void MainWindow::NewDocument() { m_files->New(); }
+bool MainWindow::SaveDocument() { return m_files->Save(); }
+bool MainWindow::SaveDocumentAs() { return m_files->SaveAs(); }
+QString MainWindow::DocumentPath() const { return m_files->Path(); }
 
-void CMainFrame::SetTitleSuffix(const QString& suffix)
+void MainWindow::SetTitleSuffix(const QString& suffix)
 {
     m_titleSuffix = suffix;
     UpdateTitle();
 }
 
-void CMainFrame::UpdateTitle()
+void MainWindow::UpdateTitle()
 {
     setWindowTitle(m_files->DisplayName() + QStringLiteral(" - Tarvik") + m_titleSuffix);
 }
 
-void CMainFrame::AfterDocumentChanged()
+void MainWindow::AfterDocumentChanged()
 {
     // The views start again on the members, as after opening a document.
     m_tree->Rebuild();
@@ -588,13 +588,13 @@ void CMainFrame::AfterDocumentChanged()
     UpdateCommandStates();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!SaveModified()) {
         event->ignore();
         return;
     }
-    g_mainWindowExists = false;
+    SetMainWindowExists(false);
     if (m_view)
         m_view->ShutdownRefresh();
     SaveLayout();
@@ -603,13 +603,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {

@@ -1,8 +1,8 @@
 #pragma once
-// QCyberSMTP: delivers one message to a list of recipients through the
+// SmtpClient: delivers one message to a list of recipients through the
 // user's SMTP server, telling the user the outcome in message boxes.
 
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 #include "platform/tcp_socket.h"
 
 #include <atomic>
@@ -18,9 +18,9 @@ std::size_t LastLineOfCompleteReply(const std::string& reply);
 // is incomplete or when that line does not start with three digits.
 int SmtpReplyCode(const std::string& reply);
 
-class QCyberSMTP : public QCyberProg {
+class SmtpClient : public NetworkJob {
 public:
-    QCyberSMTP();
+    SmtpClient();
 
     // host may carry ":port" (default m_nPort, 25). Returns 1 only when the
     // server accepted the message; every refused step ends the dialogue with

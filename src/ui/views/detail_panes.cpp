@@ -1,10 +1,9 @@
-#include "ui/views/detail_view.h"
+#include "ui/views/detail_panes.h"
 
 #include "data/clan_document.h"
-#include "ui/frame/main_frame.h"
-#include "ui/views/tarvik_view.h"
+#include "ui/views/main_list_view.h"
 
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 #include "query/result_format.h"
 #include "refresh/server_status.h"
 
@@ -36,14 +35,14 @@ std::vector<std::string> PlayerRowTexts(const ClanMember& p)
 
 // ---- players ----
 
-const std::vector<std::string>& QDetailView::ColumnHeaders()
+const std::vector<std::string>& PlayersPane::ColumnHeaders()
 {
     static const std::vector<std::string> headers = {"Num",         "Player Name   ", "Frags ",    "Ping     ",
                                                      "PlayTime   ", "Shirt     ",     "Pants     "};
     return headers;
 }
 
-QDetailView::QDetailView(QWidget* parent) : ServerDetailPane(parent)
+PlayersPane::PlayersPane(QWidget* parent) : ServerDetailPane(parent)
 {
     setObjectName(QStringLiteral("playersPane"));
     setAccessibleName(QStringLiteral("Players"));
@@ -53,10 +52,10 @@ QDetailView::QDetailView(QWidget* parent) : ServerDetailPane(parent)
     setDragEnabled(false);
     disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
     SetSortOnClick(false);
-    connect(header(), &QHeaderView::sectionClicked, this, &QDetailView::SortPlayers);
+    connect(header(), &QHeaderView::sectionClicked, this, &PlayersPane::SortPlayers);
 }
 
-void QDetailView::Fill()
+void PlayersPane::Fill()
 {
     Model().RemoveAllRows();
     if (!IsServerMode(m_mode)) {
@@ -72,7 +71,7 @@ void QDetailView::Fill()
     AddPlayerRows();
 }
 
-void QDetailView::SortPlayers(int column)
+void PlayersPane::SortPlayers(int column)
 {
     if (!IsServerMode(m_mode) || column < 0)
         return;
@@ -84,7 +83,7 @@ void QDetailView::SortPlayers(int column)
     AddPlayerRows();
 }
 
-void QDetailView::AddPlayerRows()
+void PlayersPane::AddPlayerRows()
 {
     for (const auto& p : m_server.m_players) {
         const auto texts = PlayerRowTexts(p);
@@ -96,7 +95,7 @@ void QDetailView::AddPlayerRows()
 
 // ---- rules ----
 
-QRulesView::QRulesView(QWidget* parent) : ServerDetailPane(parent)
+RulesPane::RulesPane(QWidget* parent) : ServerDetailPane(parent)
 {
     setObjectName(QStringLiteral("rulesPane"));
     setAccessibleName(QStringLiteral("Rules"));
@@ -104,7 +103,7 @@ QRulesView::QRulesView(QWidget* parent) : ServerDetailPane(parent)
     AppendColumn(kHeader);
 }
 
-void QRulesView::Fill()
+void RulesPane::Fill()
 {
     Model().DeleteColumns(10);
     Model().RemoveAllRows();
@@ -118,25 +117,5 @@ void QRulesView::Fill()
         Model().InsertRow(Model().rowCount(), rule);
 }
 
-// ---- in the frame ----
-
-void InstallDetailPanes(CMainFrame& frame, CTarvikDoc& doc)
-{
-    CTarvikView* view = frame.MainList();
-    auto* players = new QDetailView;
-    auto* rules = new QRulesView;
-    const ServerSource source = [view](ClanServer& server) { return view->FirstSelectedServer(server); };
-    players->SetServerSource(source);
-    rules->SetServerSource(source);
-    players->SetViewMode(view->ViewMode());
-    rules->SetViewMode(view->ViewMode());
-    players->SetDocument(&doc);
-    rules->SetDocument(&doc);
-    frame.SetDetailPanes(players, rules);
-    QObject::connect(view, &CTarvikView::detailPanesUpdate, players, &QDetailView::Fill);
-    QObject::connect(view, &CTarvikView::detailPanesUpdate, rules, &QRulesView::Fill);
-    players->Fill();
-    rules->Fill();
-}
 
 } // namespace tarvik::ui

@@ -1,10 +1,10 @@
-#include "net/cyber_server_list.h"
+#include "net/web_server_list.h"
 
 #include <functional>
 
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "net/retrieve_html.h"
+#include "net/http_retriever.h"
 #include "platform/user_interface.h"
 #include "query/address_lookup.h"
 
@@ -31,15 +31,15 @@ const char* const kNoListHost = "Tarvik failed to connect to serverlists Host";
 
 } // namespace
 
-CTarvikDoc* QCyberServerList::Document() const { return m_pDocument ? m_pDocument : ActiveDocument(); }
+ClanDocument* WebServerList::Document() const { return m_pDocument ? m_pDocument : ActiveDocument(); }
 
-void QCyberServerList::BeginScan(std::string_view text)
+void WebServerList::BeginScan(std::string_view text)
 {
     m_scan = text;
     m_nCursor = 0;
 }
 
-void QCyberServerList::NextToken()
+void WebServerList::NextToken()
 {
     m_szToken[0] = '\0';
     m_nTokenKind = TOKEN_NONE;
@@ -69,7 +69,7 @@ void QCyberServerList::NextToken()
     m_strToken = m_szToken;
 }
 
-void QCyberServerList::ParseTableRows()
+void WebServerList::ParseTableRows()
 {
     m_entries.clear();
     BeginScan(m_strPage);
@@ -90,7 +90,7 @@ void QCyberServerList::ParseTableRows()
     BeginScan({});
 }
 
-void QCyberServerList::ParseRowCells(const std::string& row, ClanServer& server)
+void WebServerList::ParseRowCells(const std::string& row, ClanServer& server)
 {
     std::vector<std::string> cells;
     BeginScan(row);
@@ -122,7 +122,7 @@ void QCyberServerList::ParseRowCells(const std::string& row, ClanServer& server)
     server.m_strName = cells[3];
 }
 
-void QCyberServerList::ParseListLine(const std::string& line, ClanServer& server)
+void WebServerList::ParseListLine(const std::string& line, ClanServer& server)
 {
     const auto firstSpace = line.find(' ');
     server.m_strIP = firstSpace == std::string::npos ? std::string() : line.substr(0, firstSpace);
@@ -131,7 +131,7 @@ void QCyberServerList::ParseListLine(const std::string& line, ClanServer& server
     server.m_strPort = "26000";
 }
 
-std::vector<std::string> QCyberServerList::AttributeValues(std::string_view page, std::string_view attribute,
+std::vector<std::string> WebServerList::AttributeValues(std::string_view page, std::string_view attribute,
                                                           std::size_t skip, std::string_view terminator,
                                                           std::string_view suffix)
 {
@@ -148,18 +148,18 @@ std::vector<std::string> QCyberServerList::AttributeValues(std::string_view page
     return values;
 }
 
-std::vector<std::string> QCyberServerList::NameValues(std::string_view page)
+std::vector<std::string> WebServerList::NameValues(std::string_view page)
 {
     // 6: "name=" and the value's opening quote.
     return AttributeValues(page, "name=", 6, "\"", "");
 }
 
-std::vector<std::string> QCyberServerList::AddressValues(std::string_view page)
+std::vector<std::string> WebServerList::AddressValues(std::string_view page)
 {
     return AttributeValues(page, "address=", 8, "\">", ":26900");
 }
 
-void QCyberServerList::ParseAttributeValues(std::vector<std::string> values, const std::string& attribute)
+void WebServerList::ParseAttributeValues(std::vector<std::string> values, const std::string& attribute)
 {
     m_entries.clear();
     if (m_strPage.empty())
@@ -180,11 +180,11 @@ void QCyberServerList::ParseAttributeValues(std::vector<std::string> values, con
     ClearStatus();
 }
 
-void QCyberServerList::ParseNameValues() { ParseAttributeValues(NameValues(m_strPage), "name="); }
+void WebServerList::ParseNameValues() { ParseAttributeValues(NameValues(m_strPage), "name="); }
 
-void QCyberServerList::ParseAddressValues() { ParseAttributeValues(AddressValues(m_strPage), "address="); }
+void WebServerList::ParseAddressValues() { ParseAttributeValues(AddressValues(m_strPage), "address="); }
 
-void QCyberServerList::SplitIntoLines()
+void WebServerList::SplitIntoLines()
 {
     if (m_strPage.empty())
         return;
@@ -203,16 +203,16 @@ void QCyberServerList::SplitIntoLines()
     }
 }
 
-bool QCyberServerList::Download(const std::string& url, std::size_t minimumLength, const char* failureText)
+bool WebServerList::Download(const std::string& url, std::size_t minimumLength, const char* failureText)
 {
     {
-        QRetrieveHTML retriever;
+        HttpRetriever retriever;
         retriever.SetStepCount(14);
         retriever.m_nProgress = 1;
         // An error page (404, 500, ...) or a page cut at the size limit is no
         // server list: taking it would replace the user's servers with junk.
         const int result = retriever.Retrieve(url);
-        if (result == QRetrieveHTML::RETRIEVE_OK && retriever.m_nStatus == 200)
+        if (result == HttpRetriever::RETRIEVE_OK && retriever.m_nStatus == 200)
             m_strPage = retriever.m_strPage;
         else
             m_strPage.clear();
@@ -226,7 +226,7 @@ bool QCyberServerList::Download(const std::string& url, std::size_t minimumLengt
     return true;
 }
 
-bool QCyberServerList::FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
+bool WebServerList::FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
                                     const std::string& status, bool statusFirst, bool removeDuplicates,
                                     bool skipMasterPort)
 {
@@ -234,10 +234,10 @@ bool QCyberServerList::FillCategory(int categoryId, const std::function<void(con
     m_nFinalStep = int(m_entries.size());
     SetStepCount(unsigned(m_entries.size()));
 
-    CTarvikDoc* doc = Document();
+    ClanDocument* doc = Document();
     if (!doc)
         return false;
-    CQSlaveDoc& list = doc->GetCategoryList(categoryId);
+    ServerList& list = doc->GetCategoryList(categoryId);
     list.RemoveAllServers();
     for (const auto& entry : m_entries) {
         if (statusFirst)
@@ -273,7 +273,7 @@ std::string CategoryText(int categoryId)
 
 } // namespace
 
-bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
+bool WebServerList::FetchQuakeWorldList(int categoryId, std::string url)
 {
     WaitCursor wait;
     if (!Download(url, 50, kNoListFiles))
@@ -282,7 +282,7 @@ bool QCyberServerList::FetchQuakeWorldList(int categoryId, std::string url)
     return FillCategory(categoryId, FromHostPort, CategoryText(categoryId), true, false);
 }
 
-bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
+bool WebServerList::FetchHexenList(int categoryId, std::string url)
 {
     WaitCursor wait;
     if (!Download(url, 1, kNoListHost))
@@ -291,7 +291,7 @@ bool QCyberServerList::FetchHexenList(int categoryId, std::string url)
     return FillCategory(categoryId, FromHostPort, CategoryText(categoryId), false, false);
 }
 
-bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
+bool WebServerList::FetchQuakeList(int categoryId, std::string url)
 {
     WaitCursor wait;
     if (!Download(url, 1, kNoListHost))
@@ -312,14 +312,14 @@ bool QCyberServerList::FetchQuakeList(int categoryId, std::string url)
         "", false, true);
 }
 
-bool QCyberServerList::FetchMasterList(int categoryId, const std::vector<std::string>& masters,
+bool WebServerList::FetchMasterList(int categoryId, const std::vector<std::string>& masters,
                                        const MasterQueryOptions& options)
 {
     WaitCursor wait;
     ShowStatus("Asking the master servers");
     m_masterResult = masters.empty() ? MasterQueryResult{} : QueryMasters(masters, options);
     ClearStatus();
-    CTarvikDoc* doc = Document();
+    ClanDocument* doc = Document();
     if (m_masterResult.servers.empty()) {
         std::string text;
         if (masters.empty())

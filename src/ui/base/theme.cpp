@@ -1,4 +1,4 @@
-#include "ui/theme.h"
+#include "ui/base/theme.h"
 
 #include <QApplication>
 #include <QEvent>

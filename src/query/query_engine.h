@@ -1,12 +1,11 @@
 #pragma once
-// TKquery asks Quake, QuakeWorld and Hexen II servers for their status over
+// QueryEngine asks Quake, QuakeWorld and Hexen II servers for their status over
 // UDP. One job serves a table of servers through a single readiness wait:
 // every server has its own connected socket, requests are repeated at 1000
 // and 1500 ms and given up at 2000 ms, and a Quake server is walked for its
 // rules and players one request at a time.
 
 #include "data/clan_server.h"
-#include "net/cyber_prog.h"
 #include "platform/udp_socket.h"
 #include "query/address_lookup.h"
 #include "query/query_entry.h"
@@ -36,8 +35,7 @@ struct QueryTask {
     std::string errorText;       // an error text the server sent, or a socket failure
 };
 
-// A network client like the others; it reports no progress itself.
-class TKquery : public QCyberProg {
+class QueryEngine {
 public:
     static constexpr int kRetryCount = 3;
     static constexpr int kRetryIntervalMs = 500;
@@ -55,10 +53,10 @@ public:
     // A hostile server could name new rules for ever; a real one has a few dozen.
     static constexpr std::size_t kMaxRules = 1024;
 
-    TKquery();
-    ~TKquery() override;
-    TKquery(const TKquery&) = delete;
-    TKquery& operator=(const TKquery&) = delete;
+    QueryEngine();
+    ~QueryEngine();
+    QueryEngine(const QueryEngine&) = delete;
+    QueryEngine& operator=(const QueryEngine&) = delete;
 
     // Queries one server of the given kind (1 Quake, 2 QuakeWorld, 5 Hexen
     // II) and writes what it learnt into server; other kinds are not served.

@@ -1,5 +1,5 @@
 #pragma once
-// CTarvikView: the main list. Shows, by view mode, the clan's members, wars,
+// MainListView: the main list. Shows, by view mode, the clan's members, wars,
 // frequent servers, links, the search results or one server category; fills
 // its rows from the clan document and the stored server lists; starts the
 // refresh; offers the row commands (properties, delete, add to the frequent
@@ -13,9 +13,9 @@
 
 #include "data/clan_document.h"
 #include "data/document_observer.h"
-#include "ui/frame/command_ids.h"
+#include "ui/base/command_ids.h"
 #include "refresh/refresh_workers.h"
-#include "ui/views/list_view_ex.h"
+#include "ui/views/record_list_view.h"
 #include "ui/views/record_list_model.h"
 
 #include <atomic>
@@ -26,7 +26,7 @@
 #include <unordered_set>
 
 namespace tarvik {
-class QPing;
+class Pinger;
 class RefreshRunner;
 class RefreshTarget;
 struct ServerUpdate;
@@ -34,16 +34,16 @@ struct ServerUpdate;
 
 namespace tarvik::ui {
 
-class CTarvikView : public CListViewEx, public DocumentObserver, public CommandPane {
+class MainListView : public RecordListView, public DocumentObserver, public CommandPane {
     Q_OBJECT
 public:
     // withPing: hold the ICMP echo service for the view's life (the start-up
     // check found it usable).
-    explicit CTarvikView(QWidget* parent = nullptr, bool withPing = false);
-    ~CTarvikView() override;
+    explicit MainListView(QWidget* parent = nullptr, bool withPing = false);
+    ~MainListView() override;
 
-    void SetDocument(CTarvikDoc* doc);
-    CTarvikDoc* Document() const { return m_doc; }
+    void SetDocument(ClanDocument* doc);
+    ClanDocument* Document() const { return m_doc; }
     // The control pad's tab index, which Delete and Add dispatch on.
     void SetTabSource(std::function<int()> currentTab) { m_currentTab = std::move(currentTab); }
 
@@ -136,13 +136,13 @@ private:
     void StartRefresh(bool selection, std::vector<int> keys);
     void DeselectKey(int key);
     void OnSelectionChanged();
-    CQSlaveDoc* ModeList() const;
+    ServerList* ModeList() const;
 
-    CTarvikDoc* m_doc = nullptr;
+    ClanDocument* m_doc = nullptr;
     RecordListModel* m_model;
     std::atomic<int> m_mode{0};
     std::atomic<bool> m_refreshRunning{false};
-    std::unique_ptr<QPing> m_ping;
+    std::unique_ptr<Pinger> m_ping;
     std::function<int()> m_currentTab;
     std::function<void(bool)> m_startRefresh;
     std::unique_ptr<RefreshTarget> m_target;

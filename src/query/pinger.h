@@ -1,5 +1,5 @@
 #pragma once
-// QPing holds the system's ICMP echo service for the life of its owner (the
+// Pinger holds the system's ICMP echo service for the life of its owner (the
 // main list view). When the service is missing it says so once, at creation,
 // and the program goes on without it.
 
@@ -9,12 +9,12 @@
 
 namespace tarvik {
 
-class QPing {
+class Pinger {
 public:
-    QPing();
-    ~QPing() = default;
-    QPing(const QPing&) = delete;
-    QPing& operator=(const QPing&) = delete;
+    Pinger();
+    ~Pinger() = default;
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
 
     bool HasService() const { return m_socket.IsOpen(); }
 

@@ -1,4 +1,4 @@
-#include "query/tk_query.h"
+#include "query/query_engine.h"
 
 #include "platform/socket_error.h"
 #include "query/address_lookup.h"
@@ -106,7 +106,7 @@ void TransferWrittenFields(const ClanServer& source, unsigned written, ClanServe
         target.m_rules = source.m_rules;
 }
 
-struct TKquery::TaskState {
+struct QueryEngine::TaskState {
     ResolvedHost host;
     std::string hostText;
     std::string serverText;
@@ -118,14 +118,14 @@ struct TKquery::TaskState {
     bool decided = false;
 };
 
-TKquery::TKquery() : m_buffer(std::make_unique<unsigned char[]>(kReceiveBuffer + 1)) {}
+QueryEngine::QueryEngine() : m_buffer(std::make_unique<unsigned char[]>(kReceiveBuffer + 1)) {}
 
-TKquery::~TKquery()
+QueryEngine::~QueryEngine()
 {
     ReleaseTable();
 }
 
-void TKquery::ResetJob()
+void QueryEngine::ResetJob()
 {
     ReleaseTable();
     m_report.written = 0;
@@ -139,7 +139,7 @@ void TKquery::ResetJob()
     m_onStarted = nullptr;
 }
 
-int TKquery::QueryServer(ClanServer& server, int kind)
+int QueryEngine::QueryServer(ClanServer& server, int kind)
 {
     if (!ServedKind(kind))
         return 0;
@@ -171,7 +171,7 @@ int TKquery::QueryServer(ClanServer& server, int kind)
     return rc;
 }
 
-int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
+int QueryEngine::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
                           const std::function<void(std::size_t)>& onFinished,
                           const std::function<void(std::size_t)>& onStarted)
 {
@@ -207,7 +207,7 @@ int TKquery::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
     return rc;
 }
 
-QueryEntry& TKquery::AddEntry(const std::string& argument, std::uint16_t port, int kind, bool hexen2,
+QueryEntry& QueryEngine::AddEntry(const std::string& argument, std::uint16_t port, int kind, bool hexen2,
                               const ResolvedHost& host, ClanServer& result, QueryReport& report)
 {
     auto e = std::make_unique<QueryEntry>();
@@ -227,7 +227,7 @@ QueryEntry& TKquery::AddEntry(const std::string& argument, std::uint16_t port, i
     return *m_table.back();
 }
 
-void TKquery::ReleaseTable()
+void QueryEngine::ReleaseTable()
 {
     for (auto& e : m_table)
         e->socket.Close();
@@ -239,7 +239,7 @@ void TKquery::ReleaseTable()
     m_nOpen = 0;
 }
 
-int TKquery::RunTable()
+int QueryEngine::RunTable()
 {
     const auto stopped = [this] {
         if (!m_stopCheck || !m_stopCheck())
@@ -287,7 +287,7 @@ int TKquery::RunTable()
     return 0;
 }
 
-void TKquery::StartEntries()
+void QueryEngine::StartEntries()
 {
     ReleaseDelayed(NowUs());
     for (;;) {
@@ -317,7 +317,7 @@ void TKquery::StartEntries()
     }
 }
 
-TKquery::StartResult TKquery::StartEntry(QueryEntry& e)
+QueryEngine::StartResult QueryEngine::StartEntry(QueryEntry& e)
 {
     const char* step = "socket";
     int err = 0;
@@ -339,7 +339,7 @@ TKquery::StartResult TKquery::StartEntry(QueryEntry& e)
     return StartResult::Started;
 }
 
-void TKquery::SendFirstRequest(QueryEntry& e)
+void QueryEngine::SendFirstRequest(QueryEntry& e)
 {
     if (e.kind == QUERY_QUAKEWORLD)
         SendMain(e, QuakeWorldStatusRequest());
@@ -347,17 +347,17 @@ void TKquery::SendFirstRequest(QueryEntry& e)
         SendMain(e, ServerInfoRequest(e.hexen2));
 }
 
-void TKquery::SendMain(QueryEntry& e, const std::string& bytes)
+void QueryEngine::SendMain(QueryEntry& e, const std::string& bytes)
 {
     SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend);
 }
 
-void TKquery::SendPlayer(QueryEntry& e, const std::string& bytes)
+void QueryEngine::SendPlayer(QueryEntry& e, const std::string& bytes)
 {
     SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend);
 }
 
-void TKquery::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
+void QueryEngine::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
                           std::int64_t& lastSend)
 {
     int err = 0;
@@ -373,18 +373,18 @@ void TKquery::SendRequest(QueryEntry& e, const std::string& bytes, int& counter,
     --counter;
 }
 
-void TKquery::SendRuleRequest(QueryEntry& e)
+void QueryEngine::SendRuleRequest(QueryEntry& e)
 {
     if (e.nextRule)
         SendMain(e, RuleInfoRequest(*e.nextRule));
 }
 
-void TKquery::SendPlayerRequest(QueryEntry& e)
+void QueryEngine::SendPlayerRequest(QueryEntry& e)
 {
     SendPlayer(e, PlayerInfoRequest(e.nextPlayer));
 }
 
-void TKquery::ReceiveFrom(QueryEntry& e)
+void QueryEngine::ReceiveFrom(QueryEntry& e)
 {
     std::size_t length = 0;
     int err = 0;
@@ -405,14 +405,14 @@ void TKquery::ReceiveFrom(QueryEntry& e)
         QuakeReply(e, m_buffer.get(), length);
 }
 
-void TKquery::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length)
+void QueryEngine::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length)
 {
     e.pingTotal += Elapsed(e.mainSendTime);
     ParseQuakeWorldStatus(e, data, length);
     FinishEntry(e, false);
 }
 
-int TKquery::Elapsed(std::int64_t since) const
+int QueryEngine::Elapsed(std::int64_t since) const
 {
     const std::int64_t ms = (m_receiveTime - since) / 1000;
     return ms > INT_MAX ? INT_MAX : ms < 0 ? 0 : static_cast<int>(ms);
@@ -424,10 +424,10 @@ namespace {
 // negative when overdue); a channel whose request is yet to be sent is due now.
 std::int64_t ChannelLeftUs(int counter, std::int64_t sendTime, std::int64_t now)
 {
-    if (counter == TKquery::kRetryCount)
+    if (counter == QueryEngine::kRetryCount)
         return 0;
     const std::int64_t due =
-        sendTime + static_cast<std::int64_t>(TKquery::kRetryCount - counter + 1) * TKquery::kRetryIntervalMs * 1000;
+        sendTime + static_cast<std::int64_t>(QueryEngine::kRetryCount - counter + 1) * QueryEngine::kRetryIntervalMs * 1000;
     return due - now;
 }
 
@@ -440,10 +440,10 @@ bool Due(int counter, std::int64_t sendTime, std::int64_t now)
 std::int64_t WalkLeftUs(const QueryEntry& e, int counter, std::int64_t sendTime, std::int64_t lastSend,
                         std::int64_t now)
 {
-    if (!e.walkResendUs || counter == TKquery::kRetryCount)
+    if (!e.walkResendUs || counter == QueryEngine::kRetryCount)
         return ChannelLeftUs(counter, sendTime, now);
     const std::int64_t giveUp =
-        sendTime + static_cast<std::int64_t>(TKquery::kRetryCount + 1) * TKquery::kRetryIntervalMs * 1000;
+        sendTime + static_cast<std::int64_t>(QueryEngine::kRetryCount + 1) * QueryEngine::kRetryIntervalMs * 1000;
     return std::min(giveUp, lastSend + e.walkResendUs) - now;
 }
 
@@ -457,12 +457,12 @@ bool WalkExhausted(const QueryEntry& e, int counter, std::int64_t sendTime, std:
 {
     if (!e.walkResendUs)
         return counter <= 0;
-    return now - sendTime >= static_cast<std::int64_t>(TKquery::kRetryCount + 1) * TKquery::kRetryIntervalMs * 1000;
+    return now - sendTime >= static_cast<std::int64_t>(QueryEngine::kRetryCount + 1) * QueryEngine::kRetryIntervalMs * 1000;
 }
 
 } // namespace
 
-int TKquery::WaitMs(std::int64_t now, bool& overdue) const
+int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
 {
     std::int64_t wait = static_cast<std::int64_t>(kRetryIntervalMs) * 1000;
     for (const std::size_t token : m_openEntries) {
@@ -490,7 +490,7 @@ int TKquery::WaitMs(std::int64_t now, bool& overdue) const
     return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));
 }
 
-void TKquery::TimeoutCheck()
+void QueryEngine::TimeoutCheck()
 {
     const std::int64_t now = NowUs();
     m_scratch = m_openEntries;
@@ -541,7 +541,7 @@ void TKquery::TimeoutCheck()
     }
 }
 
-void TKquery::FinishEntry(QueryEntry& e, bool force)
+void QueryEngine::FinishEntry(QueryEntry& e, bool force)
 {
     if (!e.socket.IsOpen())
         return;
@@ -559,7 +559,7 @@ void TKquery::FinishEntry(QueryEntry& e, bool force)
     EntryDone(e);
 }
 
-void TKquery::CloseEntry(QueryEntry& e)
+void QueryEngine::CloseEntry(QueryEntry& e)
 {
     if (!e.socket.IsOpen())
         return;
@@ -572,7 +572,7 @@ void TKquery::CloseEntry(QueryEntry& e)
     --m_nOpen;
 }
 
-void TKquery::ReportEntry(QueryEntry& e)
+void QueryEngine::ReportEntry(QueryEntry& e)
 {
     ClanServer& r = *e.result;
     unsigned& written = e.report->written;
@@ -612,7 +612,7 @@ void TKquery::ReportEntry(QueryEntry& e)
 
 // ---- many-server jobs ----
 
-void TKquery::AdmitTasks()
+void QueryEngine::AdmitTasks()
 {
     std::vector<QueryTask>& tasks = *m_tasks;
     while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size()) {
@@ -671,7 +671,7 @@ void TKquery::AdmitTasks()
     }
 }
 
-void TKquery::StartAttempt(std::size_t task, std::size_t attempt)
+void QueryEngine::StartAttempt(std::size_t task, std::size_t attempt)
 {
     QueryTask& t = (*m_tasks)[task];
     TaskState& s = m_taskState[task];
@@ -696,7 +696,7 @@ void TKquery::StartAttempt(std::size_t task, std::size_t attempt)
     }
 }
 
-void TKquery::ReleaseDelayed(std::int64_t now)
+void QueryEngine::ReleaseDelayed(std::int64_t now)
 {
     for (std::size_t i = 0; i < m_delayed.size();) {
         QueryEntry& e = *m_table[m_delayed[i]];
@@ -713,7 +713,7 @@ void TKquery::ReleaseDelayed(std::int64_t now)
 
 // Once an attempt has a status its task keeps it or an earlier kind's
 // answer, so the later kinds need not be asked any further.
-void TKquery::DropLaterAttempts(const QueryEntry& e)
+void QueryEngine::DropLaterAttempts(const QueryEntry& e)
 {
     TaskState& s = m_taskState[e.task];
     if (s.decided)
@@ -734,7 +734,7 @@ void TKquery::DropLaterAttempts(const QueryEntry& e)
 // same moment. It gets a few of the answering kind's round trips more
 // (kHurryMinMs at least) instead of the whole time-out, so a QuakeWorld or
 // Hexen II server is known long before the Quake request times out.
-void TKquery::HurryEarlierAttempts(const QueryEntry& e)
+void QueryEngine::HurryEarlierAttempts(const QueryEntry& e)
 {
     TaskState& s = m_taskState[e.task];
     const QueryTask& t = (*m_tasks)[e.task];
@@ -756,7 +756,7 @@ void TKquery::HurryEarlierAttempts(const QueryEntry& e)
     }
 }
 
-void TKquery::EntryDone(QueryEntry& e)
+void QueryEngine::EntryDone(QueryEntry& e)
 {
     if (!m_tasks)
         return;
@@ -769,7 +769,7 @@ void TKquery::EntryDone(QueryEntry& e)
     DecideTask(e.task);
 }
 
-void TKquery::DecideTask(std::size_t task)
+void QueryEngine::DecideTask(std::size_t task)
 {
     QueryTask& t = (*m_tasks)[task];
     TaskState& s = m_taskState[task];

@@ -1,6 +1,6 @@
-#include "ui/views/list_view_ex.h"
+#include "ui/views/record_list_view.h"
 
-#include "ui/theme.h"
+#include "ui/base/theme.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -37,19 +37,19 @@ protected:
 
 } // namespace
 
-CListViewEx::CListViewEx(QWidget* parent) : ::QTreeView(parent), m_model(new CellListModel(this))
+RecordListView::RecordListView(QWidget* parent) : ::QTreeView(parent), m_model(new CellListModel(this))
 {
     setModel(m_model);
     Setup();
 }
 
-CListViewEx::CListViewEx(QWidget* parent, QAbstractItemModel* model) : ::QTreeView(parent)
+RecordListView::RecordListView(QWidget* parent, QAbstractItemModel* model) : ::QTreeView(parent)
 {
     setModel(model);
     Setup();
 }
 
-void CListViewEx::Setup()
+void RecordListView::Setup()
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -66,15 +66,15 @@ void CListViewEx::Setup()
     header()->setSectionsMovable(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FollowListColours(this);
-    connect(header(), &QHeaderView::sectionClicked, this, &CListViewEx::OnHeaderClicked);
+    connect(header(), &QHeaderView::sectionClicked, this, &RecordListView::OnHeaderClicked);
 }
 
-int CListViewEx::HeaderWidth(const std::string& header) const
+int RecordListView::HeaderWidth(const std::string& header) const
 {
     return this->header()->fontMetrics().horizontalAdvance(Latin1(header)) + 15;
 }
 
-int CListViewEx::AppendColumn(const std::string& header, Qt::Alignment alignment, SortAs sortAs, int minimumWidth)
+int RecordListView::AppendColumn(const std::string& header, Qt::Alignment alignment, SortAs sortAs, int minimumWidth)
 {
     if (!m_model)
         return -1;
@@ -84,13 +84,13 @@ int CListViewEx::AppendColumn(const std::string& header, Qt::Alignment alignment
     return column;
 }
 
-void CListViewEx::SizeColumnsToHeaders()
+void RecordListView::SizeColumnsToHeaders()
 {
     for (int c = 0; c < model()->columnCount(); ++c)
         setColumnWidth(c, HeaderWidth(Bytes(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())));
 }
 
-void CListViewEx::WidenColumnsToContents(int maxWidth)
+void RecordListView::WidenColumnsToContents(int maxWidth)
 {
     for (int c = 0; c < model()->columnCount(); ++c) {
         const int wanted = std::min(sizeHintForColumn(c), maxWidth);
@@ -99,13 +99,13 @@ void CListViewEx::WidenColumnsToContents(int maxWidth)
     }
 }
 
-int CListViewEx::FirstSelectedRow() const
+int RecordListView::FirstSelectedRow() const
 {
     const auto rows = SelectedRows();
     return rows.empty() ? -1 : rows.front();
 }
 
-std::vector<int> CListViewEx::SelectedRows() const
+std::vector<int> RecordListView::SelectedRows() const
 {
     std::vector<int> rows;
     if (!selectionModel())
@@ -116,7 +116,7 @@ std::vector<int> CListViewEx::SelectedRows() const
     return rows;
 }
 
-bool CListViewEx::SelectRow(int row)
+bool RecordListView::SelectRow(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return false;
@@ -125,7 +125,7 @@ bool CListViewEx::SelectRow(int row)
     return true;
 }
 
-void CListViewEx::SelectAllRows()
+void RecordListView::SelectAllRows()
 {
     const int rows = model()->rowCount();
     if (rows == 0)
@@ -134,7 +134,7 @@ void CListViewEx::SelectAllRows()
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void CListViewEx::DeselectRow(int row)
+void RecordListView::DeselectRow(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return;
@@ -142,7 +142,7 @@ void CListViewEx::DeselectRow(int row)
                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
-bool CListViewEx::SortByClick(int column)
+bool RecordListView::SortByClick(int column)
 {
     if (!m_model)
         return true;
@@ -150,7 +150,7 @@ bool CListViewEx::SortByClick(int column)
     return m_model->SortAscending();
 }
 
-void CListViewEx::OnHeaderClicked(int column)
+void RecordListView::OnHeaderClicked(int column)
 {
     if (!m_sortOnClick)
         return;

@@ -1,9 +1,9 @@
 #pragma once
-// QCyberServerList: fills one server category of the clan document from a
-// web page or list file. Downloads with QRetrieveHTML, cuts the page into
+// WebServerList: fills one server category of the clan document from a
+// web page or list file. Downloads with HttpRetriever, cuts the page into
 // entries with one of the small parsers below and adds one server per entry.
 
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 #include "net/master_query.h"
 
 #include <cstddef>
@@ -15,9 +15,9 @@
 namespace tarvik {
 
 class ClanServer;
-class CTarvikDoc;
+class ClanDocument;
 
-class QCyberServerList : public QCyberProg {
+class WebServerList : public NetworkJob {
 public:
     // Kinds of the token NextToken read last.
     enum TokenKind : unsigned char {
@@ -74,7 +74,7 @@ public:
     void SplitIntoLines();
 
     // The document to fill; when none is set, the main frame's active one.
-    CTarvikDoc* m_pDocument = nullptr;
+    ClanDocument* m_pDocument = nullptr;
 
     int m_nStepCount = 0;
     std::vector<std::string> m_entries;
@@ -83,7 +83,7 @@ public:
     unsigned char m_nTokenKind = TOKEN_NONE;
 
 private:
-    CTarvikDoc* Document() const;
+    ClanDocument* Document() const;
     // The rest of every fetch: the entries become the category's servers
     // (master servers on port 27000 left out), one progress step each,
     // showing status before each entry (statusFirst) or after each added one.

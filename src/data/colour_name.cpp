@@ -1,4 +1,4 @@
-#include "query/colour_name.h"
+#include "data/colour_name.h"
 
 namespace tarvik {
 

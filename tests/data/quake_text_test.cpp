@@ -1,7 +1,7 @@
 // The game's character set made readable: every byte one character, the
 // colour runs a delegate draws, and the names the older formatting shows.
 
-#include "query/quake_text.h"
+#include "data/quake_text.h"
 #include "query/result_format.h"
 
 #include <gtest/gtest.h>

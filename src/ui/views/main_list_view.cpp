@@ -1,15 +1,15 @@
-#include "ui/views/tarvik_view.h"
+#include "ui/views/main_list_view.h"
 
 #include "data/categories.h"
 #include "platform/main_frame_link.h"
 #include "platform/user_interface.h"
-#include "query/qping.h"
+#include "query/pinger.h"
 #include "query/result_format.h"
 #include "refresh/refresh_runner.h"
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
-#include "ui/frame/main_frame.h"
-#include "ui/gui_thread.h"
+#include "ui/base/window_presence.h"
+#include "ui/base/gui_thread.h"
 
 #include <QAbstractProxyModel>
 #include <QContextMenuEvent>
@@ -59,12 +59,12 @@ std::string EndpointText(const std::string& ip, const std::string& port)
 // (another mode, the toggle cleared, a newer job).
 class ViewRefreshTarget : public RefreshTarget {
 public:
-    explicit ViewRefreshTarget(CTarvikView& view) : m_view(view) {}
+    explicit ViewRefreshTarget(MainListView& view) : m_view(view) {}
 
-    bool MainWindowExists() const override { return CMainFrame::MainWindowExists(); }
+    bool MainWindowExists() const override { return ui::MainWindowExists(); }
     bool RefreshRunning() const override { return m_view.m_refreshRunning.load(); }
     int ViewMode() const override { return m_view.m_mode.load(); }
-    CTarvikDoc* Document() override { return m_view.m_doc; }
+    ClanDocument* Document() override { return m_view.m_doc; }
 
     void ServerFinished(ServerUpdate update) override
     {
@@ -79,52 +79,52 @@ public:
     }
 
 private:
-    CTarvikView& m_view;
+    MainListView& m_view;
 };
 
-CTarvikView::CTarvikView(QWidget* parent, bool withPing)
-    : CListViewEx(parent, new RecordListModel()), m_model(static_cast<RecordListModel*>(model()))
+MainListView::MainListView(QWidget* parent, bool withPing)
+    : RecordListView(parent, new RecordListModel()), m_model(static_cast<RecordListModel*>(model()))
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("mainList"));
     setAccessibleName(QStringLiteral("Main list"));
     if (withPing)
-        m_ping = std::make_unique<QPing>();
+        m_ping = std::make_unique<Pinger>();
     m_target = std::make_unique<ViewRefreshTarget>(*this);
     m_runner = std::make_unique<RefreshRunner>(*m_target);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CTarvikView::OnSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainListView::OnSelectionChanged);
 }
 
-CTarvikView::~CTarvikView()
+MainListView::~MainListView()
 {
     ShutdownRefresh();
     if (m_doc)
         m_doc->RemoveObserver(this);
 }
 
-RefreshTarget& CTarvikView::Target() { return *m_target; }
-RefreshRunner& CTarvikView::Runner() { return *m_runner; }
+RefreshTarget& MainListView::Target() { return *m_target; }
+RefreshRunner& MainListView::Runner() { return *m_runner; }
 
-void CTarvikView::ShutdownRefresh()
+void MainListView::ShutdownRefresh()
 {
     m_refreshRunning = false;
     if (m_runner)
         m_runner->Shutdown();
 }
 
-void CTarvikView::SetDocument(CTarvikDoc* doc)
+void MainListView::SetDocument(ClanDocument* doc)
 {
     ObserveDocument(this, m_doc, doc);
 }
 
-CQSlaveDoc* CTarvikView::ModeList() const
+ServerList* MainListView::ModeList() const
 {
     if (!m_doc || !IsServerMode(m_mode))
         return nullptr;
     return &m_doc->GetCategoryList(m_mode);
 }
 
-void CTarvikView::OnUpdate(DocumentObserver*, long hint, void*)
+void MainListView::OnUpdate(DocumentObserver*, long hint, void*)
 {
     const int mode = int(hint);
     m_mode = mode;
@@ -138,7 +138,7 @@ void CTarvikView::OnUpdate(DocumentObserver*, long hint, void*)
 
 // Keys, selection.
 
-QModelIndex CTarvikView::IndexOfKey(int key) const
+QModelIndex MainListView::IndexOfKey(int key) const
 {
     const int row = m_model->RowOfKey(key);
     if (row < 0)
@@ -150,7 +150,7 @@ QModelIndex CTarvikView::IndexOfKey(int key) const
     return source;
 }
 
-std::vector<int> CTarvikView::SelectedKeys() const
+std::vector<int> MainListView::SelectedKeys() const
 {
     std::vector<int> keys;
     if (!selectionModel())
@@ -161,13 +161,13 @@ std::vector<int> CTarvikView::SelectedKeys() const
     return keys;
 }
 
-int CTarvikView::FirstSelectedKey() const
+int MainListView::FirstSelectedKey() const
 {
     const int row = FirstSelectedRow();
     return row < 0 ? -1 : model()->index(row, 0).data(RecordListModel::KeyRole).toInt();
 }
 
-bool CTarvikView::SelectKey(int key)
+bool MainListView::SelectKey(int key)
 {
     const QModelIndex index = IndexOfKey(key);
     if (!index.isValid())
@@ -176,14 +176,14 @@ bool CTarvikView::SelectKey(int key)
     return true;
 }
 
-void CTarvikView::DeselectKey(int key)
+void MainListView::DeselectKey(int key)
 {
     const QModelIndex index = IndexOfKey(key);
     if (index.isValid())
         selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
-bool CTarvikView::SortByClick(int column)
+bool MainListView::SortByClick(int column)
 {
     m_model->SortByClick(column);
     return m_model->SortAscending();
@@ -191,7 +191,7 @@ bool CTarvikView::SortByClick(int column)
 
 // Filling.
 
-std::vector<RecordListModel::Entry> CTarvikView::MemberEntries() const
+std::vector<RecordListModel::Entry> MainListView::MemberEntries() const
 {
     std::vector<RecordListModel::Entry> entries;
     for (int i = 0; i < m_doc->GetMemberCount(); ++i) {
@@ -209,7 +209,7 @@ std::vector<RecordListModel::Entry> CTarvikView::MemberEntries() const
     return entries;
 }
 
-std::vector<RecordListModel::Entry> CTarvikView::WarEntries() const
+std::vector<RecordListModel::Entry> MainListView::WarEntries() const
 {
     std::vector<RecordListModel::Entry> entries;
     for (int i = 0; i < m_doc->GetWarCount(); ++i)
@@ -217,7 +217,7 @@ std::vector<RecordListModel::Entry> CTarvikView::WarEntries() const
     return entries;
 }
 
-std::vector<RecordListModel::Entry> CTarvikView::LinkEntries() const
+std::vector<RecordListModel::Entry> MainListView::LinkEntries() const
 {
     std::vector<RecordListModel::Entry> entries;
     for (int i = 0; i < m_doc->GetLinkCount(); ++i) {
@@ -227,7 +227,7 @@ std::vector<RecordListModel::Entry> CTarvikView::LinkEntries() const
     return entries;
 }
 
-std::vector<RecordListModel::Entry> CTarvikView::ServerEntries(const std::vector<ClanServer>& servers)
+std::vector<RecordListModel::Entry> MainListView::ServerEntries(const std::vector<ClanServer>& servers)
 {
     if (m_keysMode != m_mode) {
         m_serverKeys.clear();
@@ -262,7 +262,7 @@ std::vector<RecordListModel::Entry> CTarvikView::ServerEntries(const std::vector
     return entries;
 }
 
-void CTarvikView::Fill(bool report)
+void MainListView::Fill(bool report)
 {
     clearSelection();
     header()->setSortIndicatorShown(false);
@@ -276,7 +276,7 @@ void CTarvikView::Fill(bool report)
     case ListColumns::Wars: m_model->Reset(columns, WarEntries()); break;
     case ListColumns::Links: m_model->Reset(columns, LinkEntries()); break;
     case ListColumns::Servers: {
-        const CQSlaveDoc* list = ModeList();
+        const ServerList* list = ModeList();
         const std::vector<ClanServer> servers = list ? list->Servers() : std::vector<ClanServer>{};
         m_model->Reset(columns, ServerEntries(servers));
         // The bar shows the fill at its end for a moment, without holding up
@@ -299,7 +299,7 @@ void CTarvikView::Fill(bool report)
     SizeColumnsToHeaders();
 }
 
-void CTarvikView::RebuildList()
+void MainListView::RebuildList()
 {
     if (m_doc)
         m_doc->ClassifyPainKeep();
@@ -314,7 +314,7 @@ void CTarvikView::RebuildList()
 
 // Refreshing.
 
-void CTarvikView::RefreshAll()
+void MainListView::RefreshAll()
 {
     Fill(false);
     if (!m_doc || !IsServerMode(m_mode))
@@ -329,7 +329,7 @@ void CTarvikView::RefreshAll()
     StartRefresh(false, std::move(keys));
 }
 
-void CTarvikView::RefreshSelected()
+void MainListView::RefreshSelected()
 {
     if (!m_doc || !IsServerMode(m_mode))
         return;
@@ -342,7 +342,7 @@ void CTarvikView::RefreshSelected()
 }
 
 // The rows are taken here, once: the workers never read the view.
-void CTarvikView::StartRefresh(bool selection, std::vector<int> keys)
+void MainListView::StartRefresh(bool selection, std::vector<int> keys)
 {
     // Servers are keyed in list order, so ascending keys ask them in the
     // order of the list.
@@ -370,7 +370,7 @@ void CTarvikView::StartRefresh(bool selection, std::vector<int> keys)
     m_runner->Start(std::move(job));
 }
 
-void CTarvikView::OnServerFinished(ServerUpdate u)
+void MainListView::OnServerFinished(ServerUpdate u)
 {
     // What lands after the mode changed, the toggle was cleared or a newer
     // refresh began is dropped here, on the thread that changes them.
@@ -390,7 +390,7 @@ void CTarvikView::OnServerFinished(ServerUpdate u)
         DeselectKey(u.key);
 }
 
-void CTarvikView::OnJobEnded(int job, int exitCode)
+void MainListView::OnJobEnded(int job, int exitCode)
 {
     if (job != m_refreshJob)
         return; // a job that a newer one replaced
@@ -402,9 +402,9 @@ void CTarvikView::OnJobEnded(int job, int exitCode)
     emit refreshEnded();
 }
 
-void CTarvikView::ShowUnwrittenAnswers()
+void MainListView::ShowUnwrittenAnswers()
 {
-    CQSlaveDoc* list = ModeList();
+    ServerList* list = ModeList();
     if (!list || m_mode != m_refreshMode)
         return;
     const std::vector<ClanServer> servers = list->Servers();
@@ -425,22 +425,22 @@ void CTarvikView::ShowUnwrittenAnswers()
     m_model->FlushPending();
 }
 
-void CTarvikView::StopRefresh()
+void MainListView::StopRefresh()
 {
     m_refreshRunning = false;
 }
 
-int CTarvikView::StatusPicture(const ClanServer& server) const
+int MainListView::StatusPicture(const ClanServer& server) const
 {
     return m_doc ? ServerStatusPicture(*m_doc, server) : ServerStatusPicture(std::vector<std::string>{}, server);
 }
 
 // Commands.
 
-bool CTarvikView::FirstSelectedServer(ClanServer& server) const
+bool MainListView::FirstSelectedServer(ClanServer& server) const
 {
     const auto* row = std::get_if<ServerRow>(m_model->RecordOfKey(FirstSelectedKey()));
-    const CQSlaveDoc* list = ModeList();
+    const ServerList* list = ModeList();
     if (!row || !list)
         return false;
     std::lock_guard lock(list->Lock());
@@ -451,7 +451,7 @@ bool CTarvikView::FirstSelectedServer(ClanServer& server) const
     return true;
 }
 
-void CTarvikView::OnSelectionChanged()
+void MainListView::OnSelectionChanged()
 {
     if (!m_doc)
         return;
@@ -461,7 +461,7 @@ void CTarvikView::OnSelectionChanged()
     UpdateDetailPanes();
 }
 
-void CTarvikView::DeleteSelected(int tab)
+void MainListView::DeleteSelected(int tab)
 {
     if (!m_doc)
         return;
@@ -485,7 +485,7 @@ void CTarvikView::DeleteSelected(int tab)
             if (const auto* l = std::get_if<LinkRow>(&record))
                 m_doc->RemoveLink(l->url);
         } else if (const auto* server = std::get_if<ServerRow>(&record)) {
-            if (CQSlaveDoc* list = ModeList())
+            if (ServerList* list = ModeList())
                 list->RemoveServer(server->ip, server->port);
         }
     }
@@ -499,21 +499,21 @@ void CTarvikView::DeleteSelected(int tab)
     }
 }
 
-void CTarvikView::AddSelectedToFrequent()
+void MainListView::AddSelectedToFrequent()
 {
     ClanServer server;
     if (m_doc && FirstSelectedServer(server))
         m_doc->GetCategoryList(ID_FREQUENT).AddServer(server);
 }
 
-void CTarvikView::OpenSelectedLink()
+void MainListView::OpenSelectedLink()
 {
     const auto* link = std::get_if<LinkRow>(m_model->RecordOfKey(FirstSelectedKey()));
     if (link && !link->url.empty())
         UI().OpenUrl(link->url);
 }
 
-void CTarvikView::PrintList()
+void MainListView::PrintList()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
@@ -539,7 +539,7 @@ void CTarvikView::PrintList()
     document.print(&printer);
 }
 
-bool CTarvikView::Handles(int id) const
+bool MainListView::Handles(int id) const
 {
     switch (id) {
     case ID_REFRESH_ALL:
@@ -554,7 +554,7 @@ bool CTarvikView::Handles(int id) const
     }
 }
 
-bool CTarvikView::IsEnabled(int id) const
+bool MainListView::IsEnabled(int id) const
 {
     switch (id) {
     case ID_UPDATE_SELECTED:
@@ -565,7 +565,7 @@ bool CTarvikView::IsEnabled(int id) const
     }
 }
 
-void CTarvikView::Run(int id)
+void MainListView::Run(int id)
 {
     switch (id) {
     case ID_REFRESH_ALL: RefreshAll(); break;
@@ -581,7 +581,7 @@ void CTarvikView::Run(int id)
     }
 }
 
-QMenu* CTarvikView::BuildContextMenu(QWidget* parent)
+QMenu* MainListView::BuildContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     auto add = [this, menu](const char* text, int id) {
@@ -613,7 +613,7 @@ QMenu* CTarvikView::BuildContextMenu(QWidget* parent)
     return menu;
 }
 
-void CTarvikView::contextMenuEvent(QContextMenuEvent* event)
+void MainListView::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard)
@@ -623,18 +623,18 @@ void CTarvikView::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(at);
 }
 
-void CTarvikView::keyPressEvent(QKeyEvent* event)
+void MainListView::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         emit commandRequested(ID_PROPERTY);
         return;
     }
-    CListViewEx::keyPressEvent(event);
+    RecordListView::keyPressEvent(event);
 }
 
-void CTarvikView::mouseDoubleClickEvent(QMouseEvent* event)
+void MainListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    CListViewEx::mouseDoubleClickEvent(event);
+    RecordListView::mouseDoubleClickEvent(event);
     if (!indexAt(event->position().toPoint()).isValid())
         return;
     switch (m_mode) {
@@ -648,9 +648,9 @@ void CTarvikView::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
-void CTarvikView::focusInEvent(QFocusEvent* event)
+void MainListView::focusInEvent(QFocusEvent* event)
 {
-    CListViewEx::focusInEvent(event);
+    RecordListView::focusInEvent(event);
     emit activated(this);
 }
 

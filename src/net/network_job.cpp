@@ -1,4 +1,4 @@
-#include "net/cyber_prog.h"
+#include "net/network_job.h"
 
 #include <thread>
 
@@ -61,40 +61,40 @@ const char* TableText(unsigned code)
 
 } // namespace
 
-void QCyberProg::ShowStatus(std::string text)
+void NetworkJob::ShowStatus(std::string text)
 {
     if (auto* f = tarvik::MainFrame()) f->ShowStatus(text);
 }
 
-void QCyberProg::ClearStatus()
+void NetworkJob::ClearStatus()
 {
     if (auto* f = tarvik::MainFrame()) f->ClearStatus();
 }
 
-void QCyberProg::SetStepCount(unsigned steps)
+void NetworkJob::SetStepCount(unsigned steps)
 {
     if (auto* f = tarvik::MainFrame()) f->SetStepCount(steps);
 }
 
-void QCyberProg::ShowFinalStep()
+void NetworkJob::ShowFinalStep()
 {
     if (auto* f = tarvik::MainFrame()) f->SetProgressPos(m_nFinalStep);
 }
 
-void QCyberProg::EndRefresh()
+void NetworkJob::EndRefresh()
 {
     if (auto* f = tarvik::MainFrame()) f->EndRefresh();
 }
 
-MainFrameLink* QCyberProg::MainFrame() const { return tarvik::MainFrame(); }
+MainFrameLink* NetworkJob::MainFrame() const { return tarvik::MainFrame(); }
 
-CTarvikDoc* QCyberProg::ActiveDocument() const
+ClanDocument* NetworkJob::ActiveDocument() const
 {
     auto* f = tarvik::MainFrame();
     return f ? f->ActiveDocument() : nullptr;
 }
 
-const char* QCyberProg::ErrorText(unsigned code)
+const char* NetworkJob::ErrorText(unsigned code)
 {
     if (const char* text = TableText(code)) return text;
     // Per thread, because workers (news, Hexen II list, refresh) report
@@ -104,7 +104,7 @@ const char* QCyberProg::ErrorText(unsigned code)
     return unknown;
 }
 
-char* QCyberProg::ErrorText(unsigned code, char* buffer, std::size_t size)
+char* NetworkJob::ErrorText(unsigned code, char* buffer, std::size_t size)
 {
     if (!buffer || size == 0) return buffer;
     if (const char* text = TableText(code))
@@ -114,7 +114,7 @@ char* QCyberProg::ErrorText(unsigned code, char* buffer, std::size_t size)
     return buffer;
 }
 
-std::string QCyberProg::ReportError(const char* tag, int code)
+std::string NetworkJob::ReportError(const char* tag, int code)
 {
     std::string line;
     if (tag) {

@@ -1,4 +1,4 @@
-#include "net/cyber_smtp.h"
+#include "net/smtp_client.h"
 
 #include "query/address_lookup.h"
 #include "platform/tcp_socket.h"
@@ -58,9 +58,9 @@ int SmtpReplyCode(const std::string& reply)
     return code;
 }
 
-QCyberSMTP::QCyberSMTP() { m_nFinalStep = 10; }
+SmtpClient::SmtpClient() { m_nFinalStep = 10; }
 
-bool QCyberSMTP::StopIfCancelled()
+bool SmtpClient::StopIfCancelled()
 {
     if (!m_bCancelled)
         return false;
@@ -69,7 +69,7 @@ bool QCyberSMTP::StopIfCancelled()
     return true;
 }
 
-bool QCyberSMTP::Send(const std::string& text)
+bool SmtpClient::Send(const std::string& text)
 {
     if (StopIfCancelled())
         return false;
@@ -81,7 +81,7 @@ bool QCyberSMTP::Send(const std::string& text)
     return false;
 }
 
-bool QCyberSMTP::ReadReply()
+bool SmtpClient::ReadReply()
 {
     m_strReply.clear();
     char buffer[5000];
@@ -102,7 +102,7 @@ bool QCyberSMTP::ReadReply()
     return true;
 }
 
-bool QCyberSMTP::ReplyIs(std::initializer_list<int> codes) const
+bool SmtpClient::ReplyIs(std::initializer_list<int> codes) const
 {
     const int code = SmtpReplyCode(m_strReply);
     if (code < 0)
@@ -113,7 +113,7 @@ bool QCyberSMTP::ReplyIs(std::initializer_list<int> codes) const
     return false;
 }
 
-int QCyberSMTP::Refused(const std::string& step)
+int SmtpClient::Refused(const std::string& step)
 {
     if (StopIfCancelled())
         return 0;
@@ -131,7 +131,7 @@ int QCyberSMTP::Refused(const std::string& step)
     return 0;
 }
 
-std::string QCyberSMTP::WireBody(const std::string& body)
+std::string SmtpClient::WireBody(const std::string& body)
 {
     std::string out;
     out.reserve(body.size() + body.size() / 16 + 4);
@@ -153,7 +153,7 @@ std::string QCyberSMTP::WireBody(const std::string& body)
     return out;
 }
 
-std::string QCyberSMTP::DateValue()
+std::string SmtpClient::DateValue()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -171,7 +171,7 @@ std::string QCyberSMTP::DateValue()
     return text;
 }
 
-int QCyberSMTP::SendMail(std::string host, std::string subject, std::string sender, std::string body,
+int SmtpClient::SendMail(std::string host, std::string subject, std::string sender, std::string body,
                          std::vector<std::string> recipients)
 {
     SetStepCount(10);

@@ -1,4 +1,4 @@
-#include "net/retrieve_html.h"
+#include "net/http_retriever.h"
 
 #include "platform/user_interface.h"
 
@@ -75,7 +75,7 @@ struct Transfer {
 struct Context {
     Transfer* transfer;
     std::size_t maxBody;
-    QRetrieveHTML* owner;
+    HttpRetriever* owner;
     bool countConnectSteps;
     bool announce;
 };
@@ -144,7 +144,7 @@ curl_slist* BuildHeaders(const std::string& own, unsigned flags)
             addIfNew(line);
         pos = end + 1;
     }
-    if (flags & QRetrieveHTML::kReloadFlag) {
+    if (flags & HttpRetriever::kReloadFlag) {
         addIfNew("Cache-Control: no-cache");
         addIfNew("Pragma: no-cache");
     }
@@ -196,11 +196,11 @@ void AddResponseHeaderLine(std::string& headers, std::string_view line)
         headers.append(line);
 }
 
-QRetrieveHTML::QRetrieveHTML() { m_nFinalStep = 12; }
+HttpRetriever::HttpRetriever() { m_nFinalStep = 12; }
 
-QRetrieveHTML::~QRetrieveHTML() { m_strPage.clear(); }
+HttpRetriever::~HttpRetriever() { m_strPage.clear(); }
 
-int QRetrieveHTML::Retrieve(std::string url)
+int HttpRetriever::Retrieve(std::string url)
 {
     GlobalInit();
     m_strURL = url;

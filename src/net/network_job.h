@@ -8,13 +8,13 @@
 
 namespace tarvik {
 
-class CTarvikDoc;
+class ClanDocument;
 class MainFrameLink;
 
-class QCyberProg {
+class NetworkJob {
 public:
-    QCyberProg() = default;
-    virtual ~QCyberProg() = default;
+    NetworkJob() = default;
+    virtual ~NetworkJob() = default;
 
     // Shows text on the status line and advances the bar one step, so every
     // call counts as a step, even with an empty text.
@@ -29,7 +29,7 @@ public:
     void EndRefresh();
 
     MainFrameLink* MainFrame() const;
-    CTarvikDoc* ActiveDocument() const;
+    ClanDocument* ActiveDocument() const;
 
     // Text for a WinSock error number. Known codes give the table's constant
     // text; any other code gives "error <code>" in a buffer private to the

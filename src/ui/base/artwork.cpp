@@ -1,4 +1,4 @@
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
