@@ -18,7 +18,10 @@ namespace {
 
 constexpr int kServers = 5000;
 
-std::string ServerText(int i) { return "127.1." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255) + ":27500"; }
+std::string ServerText(int i)
+{
+    return "127.1." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255) + ":27500";
+}
 
 // Master m of three lists servers [m * 1500, m * 1500 + 2000): together
 // 5,000 distinct servers, 1,000 of them listed twice.
@@ -83,7 +86,9 @@ void JoinFiveThousandEntries(benchmark::State& state)
 {
     std::vector<std::vector<std::string>> datagrams(3);
     for (int m = 0; m < 3; ++m) {
-        std::string d("\xFF\xFF\xFF\xFF" "d\n", 6);
+        std::string d("\xFF\xFF\xFF\xFF"
+                      "d\n",
+                      6);
         int inDatagram = 0;
         for (const std::string& text : ListOf(m)) {
             const auto colon = text.rfind(':');

@@ -169,8 +169,14 @@ void OneAtATime(benchmark::State& state)
 }
 
 // The 100 ms pause at the end of a refresh is part of every figure.
-BENCHMARK(Parallel)->Args({64, 1000})->Args({256, 1000})->Args({512, 1000})->Args({1000, 1000})
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Parallel)
+    ->Args({64, 1000})
+    ->Args({256, 1000})
+    ->Args({512, 1000})
+    ->Args({1000, 1000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(OneAtATime)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -32,8 +32,8 @@ void FillList(ClanDocument& doc, int count)
         ClanServer s;
         s.m_strName = "Server number " + std::to_string(i * 7919 % count);
         s.m_strAddress = "host" + std::to_string(i) + ".example.net";
-        s.m_strIP = "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
-                    std::to_string(i % 256);
+        s.m_strIP =
+            "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
         s.m_strPort = std::to_string(26000 + i % 1000);
         s.m_strLocation = "Lab";
         s.m_strMap = "dm" + std::to_string(i % 6 + 1);
@@ -43,7 +43,10 @@ void FillList(ClanDocument& doc, int count)
     }
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 void Fill(benchmark::State& state)
 {

@@ -18,7 +18,8 @@ ClanServer MakeServer(int i)
     ClanServer s;
     s.m_strName = "Server number " + std::to_string(i) + " - deathmatch all day";
     s.m_strAddress = "quake" + std::to_string(i) + ".example.org";
-    s.m_strIP = "10." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255);
+    s.m_strIP =
+        "10." + std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255);
     s.m_strPort = std::to_string(26000 + i % 2000);
     s.m_strMap = "e1m" + std::to_string(i % 8);
     s.m_strPlayers = std::to_string(i % 16) + "/16";

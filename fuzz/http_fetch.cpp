@@ -6,8 +6,8 @@
 // four raw HTTP responses separated by a line "~~~" ("\n~~~\n"), served one
 // per connection, each connection closed after its response.
 
-#include "net/web_server_list.h"
 #include "net/http_retriever.h"
+#include "net/web_server_list.h"
 #include "platform/user_interface.h"
 
 #include "fuzz_check.h"
@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "data/colour_name.h"
 #include "query/quake_protocol.h"
-#include "query/result_format.h"
 #include "query/query_engine.h"
+#include "query/result_format.h"
 
 #include "fuzz_check.h"
 
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

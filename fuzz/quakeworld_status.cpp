@@ -4,8 +4,8 @@
 
 #include "data/colour_name.h"
 #include "query/quakeworld_protocol.h"
-#include "query/result_format.h"
 #include "query/query_engine.h"
+#include "query/result_format.h"
 
 #include "fuzz_check.h"
 

@@ -2,8 +2,8 @@
 // nothing; lists that load store the same bytes again, and what is stored
 // loads back into the same lists.
 
-#include "data/clan_document.h"
 #include "data/server_list_file.h"
+#include "data/clan_document.h"
 
 #include "fuzz_check.h"
 

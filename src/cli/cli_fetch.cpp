@@ -79,8 +79,9 @@ int Fetch(const Args& args)
         }
     }
     if (game != "quake" && game != "quakeworld" && game != "hexen2")
-        return UsageError("fetch", game.empty() ? "expected quake, quakeworld or hexen2"
-                                                : "unknown game " + game + " (quake, quakeworld or hexen2)");
+        return UsageError("fetch",
+                          game.empty() ? "expected quake, quakeworld or hexen2"
+                                       : "unknown game " + game + " (quake, quakeworld or hexen2)");
     if (servers.empty())
         return UsageError("fetch", "--servers FILE.dat is required");
 

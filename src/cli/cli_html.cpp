@@ -19,7 +19,7 @@ int Html(const Args& args)
     if (!LoadClanFile(args[1], doc, reason))
         return Failure(reason);
     const bool ok = page == "members" ? doc.WriteMemberPageTo(args[2])
-                  : page == "wars"    ? doc.WriteWarPageTo(args[2])
+        : page == "wars"              ? doc.WriteWarPageTo(args[2])
                                       : doc.WriteLinkPageTo(args[2]);
     return ok ? 0 : 1;
 }

@@ -2,19 +2,19 @@
 
 #include "cli/cli_command.h"
 #include "cli/record_json.h"
-#include "query/country_lookup.h"
 #include "data/quake_text.h"
+#include "query/country_lookup.h"
+#include "query/query_engine.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
-#include "query/query_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 
 namespace tarvik::cli {
 
@@ -152,9 +152,8 @@ void PrintLine(const QueryTask& t, const Result& r, bool verbose)
     }
     const bool answered = t.kind != 0 && s.m_strName != kStatusDown && t.errorText.empty();
     const std::string name = answered ? Shown(s.m_strName) : s.m_strName;
-    std::printf("%-32s %-24s %-12s %-7s %s\n", name.c_str(), server.c_str(),
-                answered ? Shown(s.m_strMap).c_str() : "-", answered ? s.m_strPlayers.c_str() : "-",
-                answered ? PingText(s.m_nPing).c_str() : "-");
+    std::printf("%-32s %-24s %-12s %-7s %s\n", name.c_str(), server.c_str(), answered ? Shown(s.m_strMap).c_str() : "-",
+                answered ? s.m_strPlayers.c_str() : "-", answered ? PingText(s.m_nPing).c_str() : "-");
     if (!t.errorText.empty())
         std::printf("    error: %s\n", t.errorText.c_str());
     if (!verbose || !answered)

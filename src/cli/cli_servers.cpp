@@ -30,8 +30,8 @@ int ServersShow(const Args& args)
                 servers.append(ServerToJson(s));
             QJsonObject o;
             o["id"] = entry.id ? QJsonValue(entry.id) : QJsonValue(QJsonValue::Null);
-            o["name"] = entry.id ? QJsonValue(QString::fromLatin1(CategoryName(entry.id)))
-                                 : QJsonValue(QJsonValue::Null);
+            o["name"] =
+                entry.id ? QJsonValue(QString::fromLatin1(CategoryName(entry.id))) : QJsonValue(QJsonValue::Null);
             o["servers"] = servers;
             lists.append(o);
         }

@@ -41,11 +41,10 @@ void GetInt(const QJsonObject& o, const char* key, int& field)
 
 QJsonObject ServerToJson(const ClanServer& s, bool withQuery)
 {
-    QJsonObject o{{"name", Text(s.m_strName)},         {"address", Text(s.m_strAddress)},
-                  {"ip", Text(s.m_strIP)},             {"port", Text(s.m_strPort)},
-                  {"location", Text(s.m_strLocation)}, {"map", Text(s.m_strMap)},
-                  {"players", Text(s.m_strPlayers)},   {"spare1", Text(s.m_strSpare1)},
-                  {"spare2", Text(s.m_strSpare2)}};
+    QJsonObject o{
+        {"name", Text(s.m_strName)},       {"address", Text(s.m_strAddress)},   {"ip", Text(s.m_strIP)},
+        {"port", Text(s.m_strPort)},       {"location", Text(s.m_strLocation)}, {"map", Text(s.m_strMap)},
+        {"players", Text(s.m_strPlayers)}, {"spare1", Text(s.m_strSpare1)},     {"spare2", Text(s.m_strSpare2)}};
     if (withQuery) {
         o["ping"] = s.m_nPing;
         o["playerCount"] = s.m_nPlayers;
@@ -79,11 +78,16 @@ ClanServer ServerFromJson(const QJsonObject& o)
 
 QJsonObject MemberToJson(const ClanMember& m, bool withQuery)
 {
-    QJsonObject o{{"name", Text(m.m_strName)},       {"realName", Text(m.m_strRealName)},
-                  {"email", Text(m.m_strEmail)},     {"webUrl", Text(m.m_strWebUrl)},
-                  {"rank", Text(m.m_strRank)},       {"comment", Text(m.m_strComment)},
-                  {"connection", Text(m.m_strConnection)}, {"skin", Text(m.m_strSkin)},
-                  {"topColor", m.m_nTopColor},       {"bottomColor", m.m_nBottomColor}};
+    QJsonObject o{{"name", Text(m.m_strName)},
+                  {"realName", Text(m.m_strRealName)},
+                  {"email", Text(m.m_strEmail)},
+                  {"webUrl", Text(m.m_strWebUrl)},
+                  {"rank", Text(m.m_strRank)},
+                  {"comment", Text(m.m_strComment)},
+                  {"connection", Text(m.m_strConnection)},
+                  {"skin", Text(m.m_strSkin)},
+                  {"topColor", m.m_nTopColor},
+                  {"bottomColor", m.m_nBottomColor}};
     if (withQuery) {
         o["number"] = m.m_nNumber;
         o["frags"] = m.m_nFrags;
@@ -111,10 +115,14 @@ ClanMember MemberFromJson(const QJsonObject& o)
 
 QJsonObject WarToJson(const ClanWar& w)
 {
-    return QJsonObject{{"number", w.m_nNumber},          {"enemy", Text(w.m_strEnemy)},
-                       {"enemyFrags", w.m_nEnemyFrags},  {"homeFrags", w.m_nHomeFrags},
-                       {"gameType", Text(w.m_strGameType)}, {"comment", Text(w.m_strComment)},
-                       {"level", Text(w.m_strLevel)},    {"setting", Text(w.m_strSetting)},
+    return QJsonObject{{"number", w.m_nNumber},
+                       {"enemy", Text(w.m_strEnemy)},
+                       {"enemyFrags", w.m_nEnemyFrags},
+                       {"homeFrags", w.m_nHomeFrags},
+                       {"gameType", Text(w.m_strGameType)},
+                       {"comment", Text(w.m_strComment)},
+                       {"level", Text(w.m_strLevel)},
+                       {"setting", Text(w.m_strSetting)},
                        {"result", QString::fromLatin1(w.ResultText())}};
 }
 
@@ -183,11 +191,16 @@ struct TextField {
     std::string ClanDocument::*field;
 };
 const TextField kDocTexts[] = {
-    {"lastPath", &ClanDocument::m_strLastPath},       {"smtpHost", &ClanDocument::m_strSmtpHost},
-    {"email", &ClanDocument::m_strEmail},             {"clanName", &ClanDocument::m_strClanName},
-    {"clanWeb", &ClanDocument::m_strClanWeb},         {"quakeCommand", &ClanDocument::m_strQuakeCommand},
-    {"quakeDir", &ClanDocument::m_strQuakeDir},       {"qwCommand", &ClanDocument::m_strQWCommand},
-    {"hexenCommand", &ClanDocument::m_strHexenCommand}, {"hexenDir", &ClanDocument::m_strHexenDir},
+    {"lastPath", &ClanDocument::m_strLastPath},
+    {"smtpHost", &ClanDocument::m_strSmtpHost},
+    {"email", &ClanDocument::m_strEmail},
+    {"clanName", &ClanDocument::m_strClanName},
+    {"clanWeb", &ClanDocument::m_strClanWeb},
+    {"quakeCommand", &ClanDocument::m_strQuakeCommand},
+    {"quakeDir", &ClanDocument::m_strQuakeDir},
+    {"qwCommand", &ClanDocument::m_strQWCommand},
+    {"hexenCommand", &ClanDocument::m_strHexenCommand},
+    {"hexenDir", &ClanDocument::m_strHexenDir},
 };
 
 } // namespace

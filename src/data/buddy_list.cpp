@@ -13,7 +13,10 @@ namespace {
 const char* const kSection = "Buddies";
 const char* const kEntry = "Names";
 
-char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c)
+{
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
 
 } // namespace
 
@@ -51,9 +54,15 @@ std::string BuddyList::ToText() const
     return text;
 }
 
-BuddyList BuddyList::Load() { return FromText(SettingsStore::GetString(kSection, kEntry)); }
+BuddyList BuddyList::Load()
+{
+    return FromText(SettingsStore::GetString(kSection, kEntry));
+}
 
-bool BuddyList::Save() const { return SettingsStore::WriteString(kSection, kEntry, ToText()); }
+bool BuddyList::Save() const
+{
+    return SettingsStore::WriteString(kSection, kEntry, ToText());
+}
 
 void BuddyList::AddMembers(const ClanDocument& doc)
 {

@@ -41,7 +41,7 @@ public:
 
 private:
     std::vector<std::string> m_patterns; // as typed
-    std::vector<std::string> m_members;  // lower-cased, trimmed nicknames
+    std::vector<std::string> m_members; // lower-cased, trimmed nicknames
 };
 
 } // namespace tarvik

@@ -20,7 +20,10 @@ BuddyTracker::BuddyTracker(Readable readable) : m_readable(std::move(readable))
         m_readable = [](const std::string& s) { return s; };
 }
 
-std::string BuddyTracker::KeyOf(const ClanServer& server) { return server.m_strIP + ":" + server.m_strPort; }
+std::string BuddyTracker::KeyOf(const ClanServer& server)
+{
+    return server.m_strIP + ":" + server.m_strPort;
+}
 
 bool BuddyTracker::Answered(const ClanServer& server)
 {
@@ -58,7 +61,10 @@ std::vector<BuddySighting> BuddyTracker::Update(const BuddyList& buddies, const 
     return found;
 }
 
-void BuddyTracker::Forget(const std::string& serverKey) { m_seen.erase(serverKey); }
+void BuddyTracker::Forget(const std::string& serverKey)
+{
+    m_seen.erase(serverKey);
+}
 
 int BuddyTracker::PlayingCount() const
 {

@@ -16,11 +16,11 @@ class ClanServer;
 
 // One buddy newly found on a server.
 struct BuddySighting {
-    std::string player;     // the player's readable name
-    std::string serverKey;  // "ip:port"
+    std::string player; // the player's readable name
+    std::string serverKey; // "ip:port"
     std::string serverName; // readable
-    std::string map;        // readable
-    std::string players;    // "10/16"
+    std::string map; // readable
+    std::string players; // "10/16"
 
     // "Ace is playing on QW Deathmatch Pub — dm6, 10/16" (UTF-8).
     std::string Message() const;

@@ -69,7 +69,10 @@ int ClanDocument::FindMember(const std::string& name) const
     return -1;
 }
 
-void ClanDocument::SwapMembers(int a, int b) { SwapAt(m_members, a, b); }
+void ClanDocument::SwapMembers(int a, int b)
+{
+    SwapAt(m_members, a, b);
+}
 
 // Wars
 
@@ -111,7 +114,10 @@ void ClanDocument::RemoveWar(int number)
         m_wars.erase(m_wars.begin() + i);
 }
 
-void ClanDocument::SwapWars(int a, int b) { SwapAt(m_wars, a, b); }
+void ClanDocument::SwapWars(int a, int b)
+{
+    SwapAt(m_wars, a, b);
+}
 
 // Links
 
@@ -136,7 +142,10 @@ void ClanDocument::RemoveLink(const std::string& url)
         m_links.erase(m_links.begin() + i);
 }
 
-void ClanDocument::SwapLinks(int a, int b) { SwapAt(m_links, a, b); }
+void ClanDocument::SwapLinks(int a, int b)
+{
+    SwapAt(m_links, a, b);
+}
 
 // Life cycle
 
@@ -205,7 +214,7 @@ void ClanDocument::LoadClanFile(Archive& ar)
         if (c < 0)
             throw ArchiveException("negative record count");
     const std::size_t need = std::size_t(counts[0]) * kMinMemberBytes + std::size_t(counts[1]) * kMinWarBytes
-                           + std::size_t(counts[2]) * kMinServerBytes + std::size_t(counts[3]) * kMinLinkBytes;
+        + std::size_t(counts[2]) * kMinServerBytes + std::size_t(counts[3]) * kMinLinkBytes;
     if (need > ar.Remaining())
         throw ArchiveException("record counts larger than the file");
 
@@ -232,8 +241,7 @@ void ClanDocument::LoadClanFile(Archive& ar)
         fresh.AddLink(l);
     }
     for (std::string* t : {&fresh.m_strLastPath, &fresh.m_strSmtpHost, &fresh.m_strEmail, &fresh.m_strClanName,
-                           &fresh.m_strClanWeb, &fresh.m_strQuakeCommand, &fresh.m_strQuakeDir,
-                           &fresh.m_strQWCommand})
+                           &fresh.m_strClanWeb, &fresh.m_strQuakeCommand, &fresh.m_strQuakeDir, &fresh.m_strQWCommand})
         *t = ar.ReadString();
     fresh.m_gameOption.Serialize(ar);
     fresh.m_player.Serialize(ar);
@@ -281,8 +289,7 @@ bool ClanDocument::OnOpenDocument(const std::string& path)
         Serialize(ar);
     } catch (const ArchiveException& e) {
         m_lastError = std::string("damaged file: ") + e.what();
-        UI().MessageBox("The clan file " + path + " is damaged (" + e.what()
-                            + "); nothing was loaded from it.",
+        UI().MessageBox("The clan file " + path + " is damaged (" + e.what() + "); nothing was loaded from it.",
                         "Tarvik", MB_OK | MB_ICONERROR);
         return false;
     }

@@ -19,12 +19,12 @@ public:
     std::string m_strRank = "Beginner";
     std::string m_strComment;
     std::string m_strConnection = "ISDN";
-    int m_nPing = 0;   // not stored
-    int m_nTime = 0;   // not stored: seconds connected
+    int m_nPing = 0; // not stored
+    int m_nTime = 0; // not stored: seconds connected
     int m_nNumber = 0; // not stored: player slot
     std::string m_strSpare; // not stored
     int m_nSortKey = 2; // not stored: key of PlayerLess
-    int m_nFrags = 0;   // not stored
+    int m_nFrags = 0; // not stored
 
     void Serialize(Archive& ar);
 

@@ -26,8 +26,7 @@ std::string Trimmed(const std::string& text)
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
@@ -75,9 +74,8 @@ bool ContainsAsShown(const std::string& name, const std::string& lowerNeedle, co
 bool ClanServer::HasPlayerLike(const std::string& text) const
 {
     const std::string readable = LowerCase(ReadableText(text));
-    return std::any_of(m_players.begin(), m_players.end(), [&](const ClanMember& m) {
-        return ContainsAsShown(m.m_strName, text, readable);
-    });
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [&](const ClanMember& m) { return ContainsAsShown(m.m_strName, text, readable); });
 }
 
 bool ClanServer::NameOrAddressContains(const std::string& text) const

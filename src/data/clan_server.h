@@ -14,21 +14,21 @@ enum GameKind { GAME_NONE = 0, GAME_QUAKE = 1, GAME_QUAKEWORLD = 2, GAME_QW_MAST
 
 class ClanServer {
 public:
-    int m_nSortColumn = 0;              // not stored
-    std::vector<std::string> m_rules;   // not stored: "name=value"
-    int m_nPlayers = 0;                 // not stored
-    int m_nMaxPlayers = 0;              // not stored
-    int m_nPing = 9999;                 // not stored: 9999 = never measured
+    int m_nSortColumn = 0; // not stored
+    std::vector<std::string> m_rules; // not stored: "name=value"
+    int m_nPlayers = 0; // not stored
+    int m_nMaxPlayers = 0; // not stored
+    int m_nPing = 9999; // not stored: 9999 = never measured
     std::string m_strPort = "26000";
     std::string m_strSpare1;
-    std::string m_strName = "Server";   // or "DOWN" / "TIMEOUT" after a failed query
-    std::string m_strAddress;           // host name
+    std::string m_strName = "Server"; // or "DOWN" / "TIMEOUT" after a failed query
+    std::string m_strAddress; // host name
     std::string m_strIP = "0.0.0.0";
     std::string m_strLocation;
     std::string m_strMap;
-    std::string m_strPlayers;           // "%d/%d"
+    std::string m_strPlayers; // "%d/%d"
     std::string m_strSpare2;
-    std::vector<ClanMember> m_players;  // not stored
+    std::vector<ClanMember> m_players; // not stored
 
     void Serialize(Archive& ar);
 

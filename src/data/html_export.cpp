@@ -1,8 +1,8 @@
 // The member, war and link pages: one table each, written as a single line.
 
 #include "data/clan_document.h"
-#include "platform/user_interface.h"
 #include "data/quake_text.h"
+#include "platform/user_interface.h"
 
 #include <functional>
 
@@ -39,7 +39,10 @@ std::string MapText(const std::string& bytes)
     return ReadableText(bytes);
 }
 
-std::string Cell(int number) { return "<TD><P ALIGN=\"CENTER\">" + std::to_string(number) + "</P></TD>"; }
+std::string Cell(int number)
+{
+    return "<TD><P ALIGN=\"CENTER\">" + std::to_string(number) + "</P></TD>";
+}
 
 std::string Page(const std::string& title, std::initializer_list<const char*> heads,
                  const std::function<void(std::string&)>& rows)
@@ -75,30 +78,32 @@ void AskAndWrite(const std::string& defaultName, const std::function<bool(const 
 
 bool ClanDocument::WriteMemberPageTo(const std::string& path) const
 {
-    return WritePage(path, Page("Member List Page", {"QUAKE NIC", "CONNECTION", "EMAIL", "WEB ADDRESS", "STATEMENT"},
-                                [this](std::string& out) {
-                                    for (const auto& m : m_members) {
-                                        const std::string email = Escaped(m.m_strEmail);
-                                        const std::string web = Escaped(m.m_strWebUrl);
-                                        out += "<TR>" + Cell(m.m_strName) + Cell(m.m_strConnection);
-                                        out += "<TD><a href=\"mailto:" + email + "\"><tt>" + email + "</tt></a></TD>";
-                                        out += "<TD><a href=\"" + web + "\"><tt>" + web + "</tt></a></TD>";
-                                        out += Cell(m.m_strComment) + "</TR>";
-                                    }
-                                }));
+    return WritePage(path,
+                     Page("Member List Page", {"QUAKE NIC", "CONNECTION", "EMAIL", "WEB ADDRESS", "STATEMENT"},
+                          [this](std::string& out) {
+                              for (const auto& m : m_members) {
+                                  const std::string email = Escaped(m.m_strEmail);
+                                  const std::string web = Escaped(m.m_strWebUrl);
+                                  out += "<TR>" + Cell(m.m_strName) + Cell(m.m_strConnection);
+                                  out += "<TD><a href=\"mailto:" + email + "\"><tt>" + email + "</tt></a></TD>";
+                                  out += "<TD><a href=\"" + web + "\"><tt>" + web + "</tt></a></TD>";
+                                  out += Cell(m.m_strComment) + "</TR>";
+                              }
+                          }));
 }
 
 bool ClanDocument::WriteWarPageTo(const std::string& path) const
 {
-    return WritePage(path, Page("War Record Page",
-                                {"Record Num", "Challenger", "Challenger's Score", "Our Score", "Result", "Game Type",
-                                 "Game Setting", "Game Level"},
-                                [this](std::string& out) {
-                                    for (const auto& w : m_wars)
-                                        out += "<TR>" + Cell(w.m_nNumber) + Cell(w.m_strEnemy) + Cell(w.m_nEnemyFrags)
-                                             + Cell(w.m_nHomeFrags) + Cell(w.ResultText()) + Cell(w.m_strGameType)
-                                             + Cell(w.m_strSetting) + Cell(MapText(w.m_strLevel)) + "</TR>";
-                                }));
+    return WritePage(path,
+                     Page("War Record Page",
+                          {"Record Num", "Challenger", "Challenger's Score", "Our Score", "Result", "Game Type",
+                           "Game Setting", "Game Level"},
+                          [this](std::string& out) {
+                              for (const auto& w : m_wars)
+                                  out += "<TR>" + Cell(w.m_nNumber) + Cell(w.m_strEnemy) + Cell(w.m_nEnemyFrags)
+                                      + Cell(w.m_nHomeFrags) + Cell(w.ResultText()) + Cell(w.m_strGameType)
+                                      + Cell(w.m_strSetting) + Cell(MapText(w.m_strLevel)) + "</TR>";
+                          }));
 }
 
 bool ClanDocument::WriteLinkPageTo(const std::string& path) const

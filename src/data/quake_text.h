@@ -23,18 +23,21 @@ namespace tarvik {
 enum class QuakeColour : unsigned char {
     Plain, // the normal white-grey characters
     Brown, // the high half (128-255) apart from its gold codes
-    Gold,  // the gold digits and brackets (16-27, 144-155)
+    Gold, // the gold digits and brackets (16-27, 144-155)
 };
 
 struct QuakeChar {
-    char readable;      // printable ASCII, 32..126
+    char readable; // printable ASCII, 32..126
     QuakeColour colour;
 };
 
 // The table of all 256 bytes.
 const std::array<QuakeChar, 256>& QuakeCharTable();
 
-inline const QuakeChar& QuakeCharOf(unsigned char byte) { return QuakeCharTable()[byte]; }
+inline const QuakeChar& QuakeCharOf(unsigned char byte)
+{
+    return QuakeCharTable()[byte];
+}
 
 // The bytes as readable ASCII text of the same length.
 std::string ReadableText(std::string_view bytes);

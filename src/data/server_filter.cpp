@@ -1,8 +1,8 @@
 #include "data/server_filter.h"
 
 #include "data/clan_server.h"
-#include "platform/settings_store.h"
 #include "data/quake_text.h"
+#include "platform/settings_store.h"
 
 #include <algorithm>
 #include <set>
@@ -13,7 +13,10 @@ namespace {
 
 const char* const kSection = "Filter";
 
-bool Answered(const ClanServer& s) { return s.m_strName != "TIMEOUT" && s.m_strName != "DOWN"; }
+bool Answered(const ClanServer& s)
+{
+    return s.m_strName != "TIMEOUT" && s.m_strName != "DOWN";
+}
 
 std::string RuleValue(const ClanServer& server, const std::string& name)
 {
@@ -68,8 +71,8 @@ std::vector<std::string> ModsOf(const std::vector<ClanServer>& servers)
 
 bool ServerFilter::Active() const
 {
-    return !Trimmed(search).empty() || hideEmpty || hideFull || hideNoAnswer || maxPing > 0 || game != 0
-        || !mod.empty() || !country.empty();
+    return !Trimmed(search).empty() || hideEmpty || hideFull || hideNoAnswer || maxPing > 0 || game != 0 || !mod.empty()
+        || !country.empty();
 }
 
 bool ServerFilter::Matches(const ClanServer& server, const std::string& serverCountry) const

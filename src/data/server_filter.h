@@ -12,14 +12,14 @@ namespace tarvik {
 class ClanServer;
 
 struct ServerFilter {
-    std::string search;        // matched case-insensitively on readable texts
-    bool hideEmpty = false;    // no players
-    bool hideFull = false;     // no free slot
+    std::string search; // matched case-insensitively on readable texts
+    bool hideEmpty = false; // no players
+    bool hideFull = false; // no free slot
     bool hideNoAnswer = false; // "TIMEOUT" and "DOWN"
-    int maxPing = 0;           // 0: any ping
-    int game = 0;              // 0 any, or GAME_QUAKE, GAME_QUAKEWORLD, GAME_HEXEN2 (by the port)
-    std::string mod;           // empty: any; otherwise the mod name exactly (case-insensitive)
-    std::string country;       // empty: any; "--" servers without a country; else an ISO code
+    int maxPing = 0; // 0: any ping
+    int game = 0; // 0 any, or GAME_QUAKE, GAME_QUAKEWORLD, GAME_HEXEN2 (by the port)
+    std::string mod; // empty: any; otherwise the mod name exactly (case-insensitive)
+    std::string country; // empty: any; "--" servers without a country; else an ISO code
 
     bool Active() const;
     // country: the server's ISO code, or empty when it has none.

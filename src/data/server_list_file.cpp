@@ -1,15 +1,15 @@
 // The server-list file "tkservers.dat" and the lists derived from others:
 // classification by server name and the two searches.
 
+#include "data/server_list_file.h"
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "data/server_list_file.h"
 #include "platform/settings_store.h"
 #include "platform/user_interface.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,20 +19,36 @@ namespace {
 
 // The spare lists sit in places 16, 20, 21, 25 and 26.
 constexpr std::array<ServerListFileEntry, kServerListFileLists> kFileLists = {{
-    {IDS_HEXEN2_SERVERS, 3},   {IDS_QUAKE_SERVERS, 0},     {IDS_QUAKE2_SERVERS, 1},
-    {IDS_QWORLD_SERVERS, 2},   {IDS_QW_LIMBO, 6},          {IDS_QW_DEATHMATCH, 7},
-    {IDS_QW_CTF, 8},           {IDS_TEAM_FORTRESS, 9},     {IDS_OTHER_MOD, 10},
-    {IDS_QUAKE_AMERICA, 12},   {IDS_QUAKE_EUROPE, 13},     {IDS_QUAKE_CTF, 14},
-    {IDS_QUAKE_AUSTRALIA, 15}, {0, 16},                    {IDS_HEXEN2_LIMBO, 17},
-    {IDS_HEXEN2_DEATHMATCH, 18}, {IDS_HEXEN2_CTF, 19},     {0, 20},
-    {0, 21},                   {IDS_OTHER_LIMBO, 22},      {IDS_OTHER_DEATHMATCH, 23},
-    {IDS_OTHER_CTF, 24},       {0, 25},                    {0, 26},
+    {IDS_HEXEN2_SERVERS, 3},
+    {IDS_QUAKE_SERVERS, 0},
+    {IDS_QUAKE2_SERVERS, 1},
+    {IDS_QWORLD_SERVERS, 2},
+    {IDS_QW_LIMBO, 6},
+    {IDS_QW_DEATHMATCH, 7},
+    {IDS_QW_CTF, 8},
+    {IDS_TEAM_FORTRESS, 9},
+    {IDS_OTHER_MOD, 10},
+    {IDS_QUAKE_AMERICA, 12},
+    {IDS_QUAKE_EUROPE, 13},
+    {IDS_QUAKE_CTF, 14},
+    {IDS_QUAKE_AUSTRALIA, 15},
+    {0, 16},
+    {IDS_HEXEN2_LIMBO, 17},
+    {IDS_HEXEN2_DEATHMATCH, 18},
+    {IDS_HEXEN2_CTF, 19},
+    {0, 20},
+    {0, 21},
+    {IDS_OTHER_LIMBO, 22},
+    {IDS_OTHER_DEATHMATCH, 23},
+    {IDS_OTHER_CTF, 24},
+    {0, 25},
+    {0, 26},
     {IDS_PAINKEEP, 28},
 }};
 
 // The lists the searches walk, in order.
 constexpr std::array<int, 7> kSearchLists = {ID_FREQUENT,       IDS_QUAKE_SERVERS, IDS_QW_LIMBO, IDS_QW_CTF,
-                                            IDS_TEAM_FORTRESS, IDS_QW_DEATHMATCH, IDS_OTHER_MOD};
+                                             IDS_TEAM_FORTRESS, IDS_QW_DEATHMATCH, IDS_OTHER_MOD};
 
 void AppendMatching(ServerList& from, ServerList& to, const std::string& text)
 {
@@ -43,7 +59,10 @@ void AppendMatching(ServerList& from, ServerList& to, const std::string& text)
 
 } // namespace
 
-const std::array<ServerListFileEntry, kServerListFileLists>& ServerListFileOrder() { return kFileLists; }
+const std::array<ServerListFileEntry, kServerListFileLists>& ServerListFileOrder()
+{
+    return kFileLists;
+}
 
 std::string ClanDocument::ServerListFilePath() const
 {
@@ -58,7 +77,10 @@ std::string ClanDocument::ServerListFilePath() const
     return UserServerListFilePath();
 }
 
-std::string ClanDocument::UserServerListFilePath() { return UserDataHome() + "/tarvik/tkservers.dat"; }
+std::string ClanDocument::UserServerListFilePath()
+{
+    return UserDataHome() + "/tarvik/tkservers.dat";
+}
 
 std::string ClanDocument::StoreServerLists()
 {

@@ -7,7 +7,7 @@
 namespace tarvik {
 
 struct ServerListFileEntry {
-    int id;    // category id, 0 for a spare list
+    int id; // category id, 0 for a spare list
     int place; // place of the list in the clan document
 };
 

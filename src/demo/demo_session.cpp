@@ -36,12 +36,18 @@ std::string ReadResource(const char* path)
 const std::map<std::string, int>& ListIds()
 {
     static const std::map<std::string, int> ids = {
-        {"quake-america", IDS_QUAKE_AMERICA},   {"quake-europe", IDS_QUAKE_EUROPE},
-        {"quake-australia", IDS_QUAKE_AUSTRALIA}, {"quake-ctf", IDS_QUAKE_CTF},
-        {"qw-dm", IDS_QW_DEATHMATCH},           {"qw-ctf", IDS_QW_CTF},
-        {"qw-limbo", IDS_QW_LIMBO},             {"tf", IDS_TEAM_FORTRESS},
-        {"other-mod", IDS_OTHER_MOD},           {"hexen2-dm", IDS_HEXEN2_DEATHMATCH},
-        {"hexen2-ctf", IDS_HEXEN2_CTF},         {"hexen2-limbo", IDS_HEXEN2_LIMBO},
+        {"quake-america", IDS_QUAKE_AMERICA},
+        {"quake-europe", IDS_QUAKE_EUROPE},
+        {"quake-australia", IDS_QUAKE_AUSTRALIA},
+        {"quake-ctf", IDS_QUAKE_CTF},
+        {"qw-dm", IDS_QW_DEATHMATCH},
+        {"qw-ctf", IDS_QW_CTF},
+        {"qw-limbo", IDS_QW_LIMBO},
+        {"tf", IDS_TEAM_FORTRESS},
+        {"other-mod", IDS_OTHER_MOD},
+        {"hexen2-dm", IDS_HEXEN2_DEATHMATCH},
+        {"hexen2-ctf", IDS_HEXEN2_CTF},
+        {"hexen2-limbo", IDS_HEXEN2_LIMBO},
         {"frequent", IDS_FREQUENT_SERVERS},
     };
     return ids;
@@ -54,7 +60,9 @@ int MainList(const std::string& kind, const QJsonArray& lists)
     std::string k = kind;
     if (k == "silent" && !lists.isEmpty()) {
         const std::string first = lists.first().toString().toStdString();
-        k = first.rfind("qw", 0) == 0 || first == "tf" ? "quakeworld" : first.rfind("hexen2", 0) == 0 ? "hexen2" : "quake";
+        k = first.rfind("qw", 0) == 0 || first == "tf" ? "quakeworld"
+            : first.rfind("hexen2", 0) == 0            ? "hexen2"
+                                                       : "quake";
     }
     if (k == "quakeworld")
         return IDS_QWORLD_SERVERS;
@@ -215,8 +223,8 @@ bool DemoSession::Start(const std::string& simulator)
 
     const std::string config = SimulatorConfig();
     QJsonParseError parse{};
-    const QJsonArray servers = QJsonDocument::fromJson(QByteArray::fromStdString(config), &parse)
-                                   .object().value("servers").toArray();
+    const QJsonArray servers =
+        QJsonDocument::fromJson(QByteArray::fromStdString(config), &parse).object().value("servers").toArray();
     if (parse.error != QJsonParseError::NoError || servers.isEmpty())
         return Fail("the demo's server configuration is missing or damaged");
 
@@ -232,8 +240,10 @@ bool DemoSession::Start(const std::string& simulator)
     m_servers.clear();
     for (const auto& v : servers) {
         const QJsonObject s = v.toObject();
-        m_servers.push_back({s.value("kind").toString("quake").toStdString(), 0,
-                             s.value("name").toString("Simulated Server").toLatin1().toStdString(), {}});
+        m_servers.push_back({s.value("kind").toString("quake").toStdString(),
+                             0,
+                             s.value("name").toString("Simulated Server").toLatin1().toStdString(),
+                             {}});
     }
     std::vector<std::uint16_t> ports;
     if (!StartSimulator(m_sim, program, configPath.toStdString(), int(m_servers.size()), ports))
@@ -279,8 +289,8 @@ bool DemoSession::StartMasters(const std::string& program)
     auto master = [](const char* kind, const QJsonArray& list) {
         return QJsonObject{{"kind", kind}, {"listOwn", false}, {"list", list}};
     };
-    const QJsonObject config{{"servers", QJsonArray{master("qwmaster", qw), master("dpmaster", quake),
-                                                     master("qwmaster", hexen)}}};
+    const QJsonObject config{
+        {"servers", QJsonArray{master("qwmaster", qw), master("dpmaster", quake), master("qwmaster", hexen)}}};
     const QString path = m_dir->filePath("masters.json");
     QFile out(path);
     const QByteArray bytes = QJsonDocument(config).toJson();
@@ -309,8 +319,8 @@ bool DemoSession::StartSimulator(std::unique_ptr<QProcess>& process, const std::
     while (text.count('\n') < count) {
         if (!sim->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
             const std::string why = sim->state() == QProcess::Running
-                                        ? "did not report its ports within 10 seconds"
-                                        : "ended: " + sim->readAllStandardError().trimmed().toStdString();
+                ? "did not report its ports within 10 seconds"
+                : "ended: " + sim->readAllStandardError().trimmed().toStdString();
             return Fail("tarvik-sim " + why);
         }
         text += sim->readAllStandardOutput();

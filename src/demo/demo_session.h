@@ -67,10 +67,10 @@ public:
     bool Running() const;
     const std::string& Error() const { return m_error; }
 
-    std::string ClanFile() const;       // the demo clan file (.cla)
+    std::string ClanFile() const; // the demo clan file (.cla)
     std::string ServerListFile() const; // its tkservers.dat
-    std::string SettingsFile() const;   // the private settings store
-    std::string DataDir() const;        // the private data folder (also the Quake directory)
+    std::string SettingsFile() const; // the private settings store
+    std::string DataDir() const; // the private data folder (also the Quake directory)
     // The simulated servers in configuration order, with their ports.
     const std::vector<DemoServer>& Servers() const { return m_servers; }
     // Every simulated server's country keyed "127.0.0.1:PORT", for

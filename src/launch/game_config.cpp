@@ -29,11 +29,17 @@ std::string ConsoleWord(const std::string& text)
     return out;
 }
 
-std::string Flag(int value) { return value ? "1" : "0"; }
+std::string Flag(int value)
+{
+    return value ? "1" : "0";
+}
 
 // A password typed for one launch goes in quotes, so blanks survive and a
 // ';' or line break cannot end the command.
-std::string QuotedPassword(const std::string& typed) { return "\"" + ConsoleWord(typed) + "\""; }
+std::string QuotedPassword(const std::string& typed)
+{
+    return "\"" + ConsoleWord(typed) + "\"";
+}
 
 } // namespace
 

@@ -14,7 +14,7 @@ namespace tarvik {
 // What a player chooses for one launch only. Nothing of it is ever stored:
 // not in the clan file, not in a setting, not in a log.
 struct LaunchChoices {
-    bool spectator = false;              // join a QuakeWorld server as a spectator
+    bool spectator = false; // join a QuakeWorld server as a spectator
     std::optional<std::string> password; // typed for this launch; replaces the stored one
 };
 

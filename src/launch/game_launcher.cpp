@@ -38,9 +38,7 @@ GamePlan PlanLaunch(const ClanServer& server, const ClanDocument& doc)
         plan.invalidDirectoryMessage = "The Hexen2 Directory is Invalid!";
         plan.missingCommandMessage = "Missing Hexen2 Command at Options.";
         break;
-    default:
-        plan.kind = GAME_NONE;
-        return plan;
+    default: plan.kind = GAME_NONE; return plan;
     }
     plan.dataFolder = plan.directory;
     if (plan.dataFolder.empty() || plan.dataFolder.back() != '/')
@@ -69,7 +67,7 @@ std::vector<std::string> LaunchArguments(const std::string& command)
 
 bool CanEnterDirectory(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 

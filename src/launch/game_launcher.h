@@ -15,19 +15,19 @@
 namespace tarvik {
 
 enum class LaunchOutcome {
-    Started,          // the program was started (the script may have failed; the user was told)
-    StartFailed,      // the program could not be started; nothing is shown
-    NotLaunchable,    // not a Quake, QuakeWorld or Hexen II server port; nothing is shown
+    Started, // the program was started (the script may have failed; the user was told)
+    StartFailed, // the program could not be started; nothing is shown
+    NotLaunchable, // not a Quake, QuakeWorld or Hexen II server port; nothing is shown
     InvalidDirectory, // the data folder cannot be entered; the user was told
-    MissingCommand,   // no command line configured; the user was told
+    MissingCommand, // no command line configured; the user was told
 };
 
 // What the launcher would run for a server, before any check.
 struct GamePlan {
     int kind = GAME_NONE;
-    std::string directory;  // the game directory as configured
+    std::string directory; // the game directory as configured
     std::string dataFolder; // directory + "/" (unless already there) + "id1" or "data1"
-    std::string command;    // the configured command line
+    std::string command; // the configured command line
     std::string invalidDirectoryMessage;
     std::string missingCommandMessage;
 };

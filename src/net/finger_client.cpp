@@ -1,9 +1,9 @@
 #include "net/finger_client.h"
 
-#include "query/address_lookup.h"
 #include "platform/settings_store.h"
 #include "platform/tcp_socket.h"
 #include "platform/user_interface.h"
+#include "query/address_lookup.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -15,7 +15,10 @@ namespace {
 constexpr const char* kConnectTag = "[Socket.Connect]";
 }
 
-FingerClient::FingerClient() { m_nFinalStep = 8; }
+FingerClient::FingerClient()
+{
+    m_nFinalStep = 8;
+}
 
 int FingerClient::Query(std::string user, std::string host)
 {
@@ -106,10 +109,19 @@ int FetchNews(const std::string& account, const std::string& host, std::string& 
     return ok;
 }
 
-int FetchNews(std::string& news) { return FetchNews(NewsAccount(), NewsHost(), news); }
+int FetchNews(std::string& news)
+{
+    return FetchNews(NewsAccount(), NewsHost(), news);
+}
 
-std::string NewsHost() { return SettingsStore::GetString("Internet", "NewsHost", "news.tarvik.org"); }
+std::string NewsHost()
+{
+    return SettingsStore::GetString("Internet", "NewsHost", "news.tarvik.org");
+}
 
-std::string NewsAccount() { return SettingsStore::GetString("Internet", "NewsAccount", "tarviknews"); }
+std::string NewsAccount()
+{
+    return SettingsStore::GetString("Internet", "NewsAccount", "tarviknews");
+}
 
 } // namespace tarvik

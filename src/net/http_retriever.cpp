@@ -65,7 +65,7 @@ bool IsHttpUrl(CURLU* handle)
 
 struct Transfer {
     long status = 0;
-    std::string headers;  // raw headers of the last response
+    std::string headers; // raw headers of the last response
     std::string body;
     bool truncated = false;
     CURLcode rc = CURLE_OK;
@@ -196,9 +196,15 @@ void AddResponseHeaderLine(std::string& headers, std::string_view line)
         headers.append(line);
 }
 
-HttpRetriever::HttpRetriever() { m_nFinalStep = 12; }
+HttpRetriever::HttpRetriever()
+{
+    m_nFinalStep = 12;
+}
 
-HttpRetriever::~HttpRetriever() { m_strPage.clear(); }
+HttpRetriever::~HttpRetriever()
+{
+    m_strPage.clear();
+}
 
 int HttpRetriever::Retrieve(std::string url)
 {
@@ -325,8 +331,8 @@ int HttpRetriever::Retrieve(std::string url)
         const std::size_t room = m_nMaxPage > m_strPage.size() ? m_nMaxPage - m_strPage.size() : 0;
         m_strPage.append(t.body, 0, std::min(room, t.body.size()));
         if (t.truncated || t.body.size() > room) {
-            std::cout << "Error: the page is larger than " << m_nMaxPage
-                      << " bytes; only its start was read" << std::endl;
+            std::cout << "Error: the page is larger than " << m_nMaxPage << " bytes; only its start was read"
+                      << std::endl;
             result = RETRIEVE_FAILED;
         }
     } catch (const RetrieveStop& stop) {

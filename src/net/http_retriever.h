@@ -26,18 +26,18 @@ public:
     // at m_nFinalStep (12).
     int Retrieve(std::string url);
 
-    std::string m_strPage;      // appended to, never emptied by Retrieve
-    std::string m_strURL;       // the URL of the last fetch
-    long m_nStatus = 0;         // status of the last response read (0: none)
-    int m_nStrip = 0;           // kept 0: bodies are stored as received
-    int m_nProgress = 0;        // progress lines on stdout and two extra steps
-    int m_nAccessType = 0;      // 0: the system's access (proxy from the environment)
+    std::string m_strPage; // appended to, never emptied by Retrieve
+    std::string m_strURL; // the URL of the last fetch
+    long m_nStatus = 0; // status of the last response read (0: none)
+    int m_nStrip = 0; // kept 0: bodies are stored as received
+    int m_nProgress = 0; // progress lines on stdout and two extra steps
+    int m_nAccessType = 0; // 0: the system's access (proxy from the environment)
     unsigned m_dwFlags = 0x80000000; // reload: always ask the origin server
     std::string m_strHeaders = "Accept: text/*\r\nUser-Agent: Tarvik's VudirAde\r\n";
 
     // Limits that keep a dead or hostile server from hanging or flooding us.
     long m_nConnectTimeoutSec = 20;
-    long m_nStallTimeoutSec = 30;   // no byte for this long ends the transfer
+    long m_nStallTimeoutSec = 30; // no byte for this long ends the transfer
     long m_nTotalTimeoutSec = 300;
     std::size_t m_nMaxPage = 4u << 20;
 

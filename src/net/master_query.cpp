@@ -25,7 +25,10 @@ constexpr int kQuietMs = 300;
 // Largest datagram read; longer ones are cut (and read as far as they go).
 constexpr std::size_t kReceiveSize = 65536;
 
-std::uint64_t Key(const MasterEntry& e) { return (std::uint64_t(e.address) << 16) | e.port; }
+std::uint64_t Key(const MasterEntry& e)
+{
+    return (std::uint64_t(e.address) << 16) | e.port;
+}
 
 MasterEntry ReadEntry(const unsigned char* p)
 {
@@ -56,7 +59,10 @@ std::string EntryAddressText(const MasterEntry& entry)
     return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
 }
 
-std::string EntryText(const MasterEntry& entry) { return EntryAddressText(entry) + ":" + std::to_string(entry.port); }
+std::string EntryText(const MasterEntry& entry)
+{
+    return EntryAddressText(entry) + ":" + std::to_string(entry.port);
+}
 
 MasterReplyParse ParseQuakeWorldMasterReply(const char* data, std::size_t length, std::vector<MasterEntry>& out,
                                             std::size_t maxEntries)
@@ -93,8 +99,8 @@ MasterReplyParse ParseDarkPlacesMasterReply(const char* data, std::size_t length
         ++at;
         // The end mark: "EOT" and three zero bytes (some masters send fewer
         // zero bytes at the very end of the datagram).
-        if (length - at >= 3 && std::memcmp(p + at, "EOT", 3) == 0 &&
-            std::all_of(p + at + 3, p + std::min(length, at + kEntrySize), [](unsigned char c) { return c == 0; })) {
+        if (length - at >= 3 && std::memcmp(p + at, "EOT", 3) == 0
+            && std::all_of(p + at + 3, p + std::min(length, at + kEntrySize), [](unsigned char c) { return c == 0; })) {
             r.endMark = true;
             break;
         }
@@ -108,7 +114,10 @@ MasterReplyParse ParseDarkPlacesMasterReply(const char* data, std::size_t length
     return r;
 }
 
-std::string QuakeWorldMasterRequest() { return "c\n"; }
+std::string QuakeWorldMasterRequest()
+{
+    return "c\n";
+}
 
 std::string DarkPlacesMasterRequest(const std::string& game, int protocol)
 {
@@ -239,8 +248,8 @@ MasterQueryResult QueryMasters(const std::vector<std::string>& masters, const Ma
     const auto addresses = ResolveMasters(hosts, lookupErrors);
 
     const std::string request = options.kind == MasterKind::QuakeWorld
-                                    ? QuakeWorldMasterRequest()
-                                    : DarkPlacesMasterRequest(options.game, options.protocol);
+        ? QuakeWorldMasterRequest()
+        : DarkPlacesMasterRequest(options.game, options.protocol);
     const int timeoutMs = std::max(1, options.timeoutMs);
     ReadinessWait wait;
     for (std::size_t i = 0; i < count; ++i) {
@@ -254,8 +263,8 @@ MasterQueryResult QueryMasters(const std::vector<std::string>& masters, const Ma
         }
         const char* step = nullptr;
         int sysError = 0;
-        if (!s.socket.Open(addresses[i].second, ports[i], step, sysError) ||
-            s.socket.Send(request.data(), request.size(), sysError) != WSA_OK) {
+        if (!s.socket.Open(addresses[i].second, ports[i], step, sysError)
+            || s.socket.Send(request.data(), request.size(), sysError) != WSA_OK) {
             report.error = std::string(step ? step : "send") + ": " + SystemErrorText(sysError);
             s.done = true;
             s.socket.Close();
@@ -337,17 +346,16 @@ MasterQueryResult QueryMasters(const std::vector<std::string>& masters, const Ma
                     break;
                 if (rc != WSA_OK) {
                     if (!report.answered)
-                        report.error = rc == WSAECONNABORTED ? "refused (nothing listens there)"
-                                                             : SystemErrorText(sysError);
+                        report.error =
+                            rc == WSAECONNABORTED ? "refused (nothing listens there)" : SystemErrorText(sysError);
                     finish(i);
                     break;
                 }
                 ++s.datagrams;
                 entries.clear();
-                const MasterReplyParse parsed =
-                    options.kind == MasterKind::QuakeWorld
-                        ? ParseQuakeWorldMasterReply(buffer.data(), length, entries, options.maxServers)
-                        : ParseDarkPlacesMasterReply(buffer.data(), length, entries, options.maxServers);
+                const MasterReplyParse parsed = options.kind == MasterKind::QuakeWorld
+                    ? ParseQuakeWorldMasterReply(buffer.data(), length, entries, options.maxServers)
+                    : ParseDarkPlacesMasterReply(buffer.data(), length, entries, options.maxServers);
                 if (!parsed.valid) {
                     s.sawGarbage = true;
                 } else {

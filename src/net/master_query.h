@@ -45,7 +45,7 @@ inline constexpr std::uint16_t kDarkPlacesMasterPort = 27950;
 
 struct MasterEntry {
     std::uint32_t address = 0; // network byte order
-    std::uint16_t port = 0;    // host byte order
+    std::uint16_t port = 0; // host byte order
     bool operator==(const MasterEntry&) const = default;
 };
 
@@ -55,10 +55,10 @@ std::string EntryText(const MasterEntry& entry);
 
 // What one reply datagram held.
 struct MasterReplyParse {
-    bool valid = false;      // the datagram is a reply of this protocol (right header)
-    bool endMark = false;    // DarkPlaces: the "EOT" end mark was read
-    bool malformed = false;  // something after the header was cut short or out of place
-    std::size_t added = 0;   // entries appended to out
+    bool valid = false; // the datagram is a reply of this protocol (right header)
+    bool endMark = false; // DarkPlaces: the "EOT" end mark was read
+    bool malformed = false; // something after the header was cut short or out of place
+    std::size_t added = 0; // entries appended to out
     std::size_t skipped = 0; // entries with port 0 or address 0.0.0.0
 };
 
@@ -86,7 +86,7 @@ struct MasterListedServer {
 // The union of master lists in the order first seen, without duplicates.
 class MasterServerUnion {
 public:
-    explicit MasterServerUnion(std::size_t limit = kMaxMasterServers) : m_limit(limit) {}
+    explicit MasterServerUnion(std::size_t limit = kMaxMasterServers) : m_limit(limit) { }
     // false when the entry was there already or the union is full (then
     // Full() is true).
     bool Add(const MasterEntry& entry, std::size_t master);
@@ -102,10 +102,10 @@ private:
 };
 
 struct MasterReport {
-    std::string master;       // as given ("host:port")
-    std::size_t servers = 0;  // distinct servers this master listed
-    bool answered = false;    // at least one well-formed reply came
-    std::string error;        // empty when answered
+    std::string master; // as given ("host:port")
+    std::size_t servers = 0; // distinct servers this master listed
+    bool answered = false; // at least one well-formed reply came
+    std::string error; // empty when answered
 };
 
 struct MasterQueryResult {
@@ -121,7 +121,7 @@ struct MasterQueryOptions {
     MasterKind kind = MasterKind::QuakeWorld;
     int timeoutMs = kDefaultMasterTimeoutMs;
     std::string game = "DarkPlaces-Quake"; // DarkPlaces protocol only
-    int protocol = 3;                      // DarkPlaces protocol only
+    int protocol = 3; // DarkPlaces protocol only
     std::size_t maxServers = kMaxMasterServers;
 };
 

@@ -55,7 +55,8 @@ constexpr ErrorEntry kErrorTexts[] = {
 const char* TableText(unsigned code)
 {
     for (const auto& e : kErrorTexts)
-        if (e.code == code) return e.text;
+        if (e.code == code)
+            return e.text;
     return nullptr;
 }
 
@@ -63,30 +64,38 @@ const char* TableText(unsigned code)
 
 void NetworkJob::ShowStatus(std::string text)
 {
-    if (auto* f = tarvik::MainFrame()) f->ShowStatus(text);
+    if (auto* f = tarvik::MainFrame())
+        f->ShowStatus(text);
 }
 
 void NetworkJob::ClearStatus()
 {
-    if (auto* f = tarvik::MainFrame()) f->ClearStatus();
+    if (auto* f = tarvik::MainFrame())
+        f->ClearStatus();
 }
 
 void NetworkJob::SetStepCount(unsigned steps)
 {
-    if (auto* f = tarvik::MainFrame()) f->SetStepCount(steps);
+    if (auto* f = tarvik::MainFrame())
+        f->SetStepCount(steps);
 }
 
 void NetworkJob::ShowFinalStep()
 {
-    if (auto* f = tarvik::MainFrame()) f->SetProgressPos(m_nFinalStep);
+    if (auto* f = tarvik::MainFrame())
+        f->SetProgressPos(m_nFinalStep);
 }
 
 void NetworkJob::EndRefresh()
 {
-    if (auto* f = tarvik::MainFrame()) f->EndRefresh();
+    if (auto* f = tarvik::MainFrame())
+        f->EndRefresh();
 }
 
-MainFrameLink* NetworkJob::MainFrame() const { return tarvik::MainFrame(); }
+MainFrameLink* NetworkJob::MainFrame() const
+{
+    return tarvik::MainFrame();
+}
 
 ClanDocument* NetworkJob::ActiveDocument() const
 {
@@ -96,7 +105,8 @@ ClanDocument* NetworkJob::ActiveDocument() const
 
 const char* NetworkJob::ErrorText(unsigned code)
 {
-    if (const char* text = TableText(code)) return text;
+    if (const char* text = TableText(code))
+        return text;
     // Per thread, because workers (news, Hexen II list, refresh) report
     // errors at the same time as the GUI thread.
     thread_local char unknown[32];
@@ -106,7 +116,8 @@ const char* NetworkJob::ErrorText(unsigned code)
 
 char* NetworkJob::ErrorText(unsigned code, char* buffer, std::size_t size)
 {
-    if (!buffer || size == 0) return buffer;
+    if (!buffer || size == 0)
+        return buffer;
     if (const char* text = TableText(code))
         std::snprintf(buffer, size, "%s", text);
     else

@@ -2,8 +2,8 @@
 
 #include "data/categories.h"
 #include "data/clan_document.h"
-#include "net/web_server_list.h"
 #include "net/master_query.h"
+#include "net/web_server_list.h"
 #include "platform/settings_store.h"
 
 #include <chrono>
@@ -96,8 +96,10 @@ void PauseUnlessCancelled(int ms, const std::atomic<bool>* cancel)
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!*cancel && std::chrono::steady_clock::now() < end)
-        Pause(std::min<int>(50, int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        end - std::chrono::steady_clock::now()).count()) + 1));
+        Pause(std::min<int>(
+            50,
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count())
+                + 1));
 }
 
 const char* SourceKey(ListGame game)
@@ -151,8 +153,8 @@ bool FetchFromMasters(ClanDocument& doc, ListGame game, const ListFetchSetup& se
     MasterQueryOptions options;
     options.kind = game == ListGame::Quake ? MasterKind::DarkPlaces : MasterKind::QuakeWorld;
     options.timeoutMs = setup.masterTimeoutMs > 0
-                            ? setup.masterTimeoutMs
-                            : SettingsStore::GetInt("Internet", "MasterTimeout", kDefaultMasterTimeoutMs);
+        ? setup.masterTimeoutMs
+        : SettingsStore::GetInt("Internet", "MasterTimeout", kDefaultMasterTimeoutMs);
     if (options.timeoutMs < 100 || options.timeoutMs > 60000)
         options.timeoutMs = kDefaultMasterTimeoutMs;
     WebServerList fetcher;
@@ -281,7 +283,10 @@ std::thread StartHexenListCommand(ClanDocument& doc, ListFetchSetup setup)
     return std::thread([&doc, setup = std::move(setup)] { HexenListWorker(&doc, setup); });
 }
 
-bool CanFetchLists(const ClanDocument& doc) { return doc.m_bFetching == 0; }
+bool CanFetchLists(const ClanDocument& doc)
+{
+    return doc.m_bFetching == 0;
+}
 
 bool RunListCommandForGame(ClanDocument& doc, const std::string& game)
 {

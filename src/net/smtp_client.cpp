@@ -1,8 +1,8 @@
 #include "net/smtp_client.h"
 
-#include "query/address_lookup.h"
 #include "platform/tcp_socket.h"
 #include "platform/user_interface.h"
+#include "query/address_lookup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,10 @@ namespace {
 
 constexpr std::size_t kMaxReply = 64 * 1024;
 
-bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HoldsLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 // The reply without its final line end, for quoting to the user.
 std::string Quoted(std::string reply)
@@ -58,7 +61,10 @@ int SmtpReplyCode(const std::string& reply)
     return code;
 }
 
-SmtpClient::SmtpClient() { m_nFinalStep = 10; }
+SmtpClient::SmtpClient()
+{
+    m_nFinalStep = 10;
+}
 
 bool SmtpClient::StopIfCancelled()
 {
@@ -125,8 +131,7 @@ int SmtpClient::Refused(const std::string& step)
     }
     m_socket.Close();
     ClearStatus();
-    UI().MessageBox("Master, your email host refused " + step + ":\r\n" + reply
-                        + "\r\nThe message was not delivered.",
+    UI().MessageBox("Master, your email host refused " + step + ":\r\n" + reply + "\r\nThe message was not delivered.",
                     "Tarvik", MB_OK | MB_ICONERROR);
     return 0;
 }
@@ -165,9 +170,9 @@ std::string SmtpClient::DateValue()
     const long offset = local.tm_gmtoff / 60;
     const long absOffset = std::labs(offset);
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday],
-                  local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec, offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+    std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday], local.tm_mday,
+                  kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
     return text;
 }
 

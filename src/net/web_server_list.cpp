@@ -16,9 +16,18 @@ namespace tarvik {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 class WaitCursor {
 public:
@@ -31,7 +40,10 @@ const char* const kNoListHost = "Tarvik failed to connect to serverlists Host";
 
 } // namespace
 
-ClanDocument* WebServerList::Document() const { return m_pDocument ? m_pDocument : ActiveDocument(); }
+ClanDocument* WebServerList::Document() const
+{
+    return m_pDocument ? m_pDocument : ActiveDocument();
+}
 
 void WebServerList::BeginScan(std::string_view text)
 {
@@ -132,8 +144,8 @@ void WebServerList::ParseListLine(const std::string& line, ClanServer& server)
 }
 
 std::vector<std::string> WebServerList::AttributeValues(std::string_view page, std::string_view attribute,
-                                                          std::size_t skip, std::string_view terminator,
-                                                          std::string_view suffix)
+                                                        std::size_t skip, std::string_view terminator,
+                                                        std::string_view suffix)
 {
     std::vector<std::string> values;
     std::size_t pos = page.find(attribute);
@@ -180,9 +192,15 @@ void WebServerList::ParseAttributeValues(std::vector<std::string> values, const 
     ClearStatus();
 }
 
-void WebServerList::ParseNameValues() { ParseAttributeValues(NameValues(m_strPage), "name="); }
+void WebServerList::ParseNameValues()
+{
+    ParseAttributeValues(NameValues(m_strPage), "name=");
+}
 
-void WebServerList::ParseAddressValues() { ParseAttributeValues(AddressValues(m_strPage), "address="); }
+void WebServerList::ParseAddressValues()
+{
+    ParseAttributeValues(AddressValues(m_strPage), "address=");
+}
 
 void WebServerList::SplitIntoLines()
 {
@@ -227,8 +245,8 @@ bool WebServerList::Download(const std::string& url, std::size_t minimumLength, 
 }
 
 bool WebServerList::FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
-                                    const std::string& status, bool statusFirst, bool removeDuplicates,
-                                    bool skipMasterPort)
+                                 const std::string& status, bool statusFirst, bool removeDuplicates,
+                                 bool skipMasterPort)
 {
     m_strPage.clear();
     m_nFinalStep = int(m_entries.size());
@@ -313,7 +331,7 @@ bool WebServerList::FetchQuakeList(int categoryId, std::string url)
 }
 
 bool WebServerList::FetchMasterList(int categoryId, const std::vector<std::string>& masters,
-                                       const MasterQueryOptions& options)
+                                    const MasterQueryOptions& options)
 {
     WaitCursor wait;
     ShowStatus("Asking the master servers");

@@ -3,8 +3,8 @@
 // web page or list file. Downloads with HttpRetriever, cuts the page into
 // entries with one of the small parsers below and adds one server per entry.
 
-#include "net/network_job.h"
 #include "net/master_query.h"
+#include "net/network_job.h"
 
 #include <cstddef>
 #include <functional>
@@ -21,11 +21,11 @@ class WebServerList : public NetworkJob {
 public:
     // Kinds of the token NextToken read last.
     enum TokenKind : unsigned char {
-        TOKEN_NONE = 0,    // end of text
+        TOKEN_NONE = 0, // end of text
         TOKEN_BRACKET = 1, // "<" or ">"
-        TOKEN_WORD = 2,    // a text run starting with a letter
-        TOKEN_NUMBER = 3,  // a text run starting with a digit
-        TOKEN_OTHER = 5,   // any other text run
+        TOKEN_WORD = 2, // a text run starting with a letter
+        TOKEN_NUMBER = 3, // a text run starting with a digit
+        TOKEN_OTHER = 5, // any other text run
     };
     static constexpr std::size_t kTokenSize = 1024; // holds 1023 characters
 
@@ -65,9 +65,8 @@ public:
     // The same values read from page alone (no progress, no pause). Each
     // value starts skip bytes after the attribute and ends before terminator;
     // suffix is appended.
-    static std::vector<std::string> AttributeValues(std::string_view page, std::string_view attribute,
-                                                    std::size_t skip, std::string_view terminator,
-                                                    std::string_view suffix);
+    static std::vector<std::string> AttributeValues(std::string_view page, std::string_view attribute, std::size_t skip,
+                                                    std::string_view terminator, std::string_view suffix);
     static std::vector<std::string> NameValues(std::string_view page);
     static std::vector<std::string> AddressValues(std::string_view page);
     // m_strPage cut into lines without their CR LF / LF ends, into m_entries.
@@ -88,8 +87,7 @@ private:
     // (master servers on port 27000 left out), one progress step each,
     // showing status before each entry (statusFirst) or after each added one.
     bool FillCategory(int categoryId, const std::function<void(const std::string&, ClanServer&)>& make,
-                      const std::string& status, bool statusFirst, bool removeDuplicates,
-                      bool skipMasterPort = true);
+                      const std::string& status, bool statusFirst, bool removeDuplicates, bool skipMasterPort = true);
     // Steps 1 to 5 of every fetch: download into m_strPage and test it.
     bool Download(const std::string& url, std::size_t minimumLength, const char* failureText);
     // Takes values as the entries, with the progress steps of the attribute.

@@ -5,9 +5,11 @@
 
 namespace tarvik {
 
-Archive::Archive() : m_mode(store) {}
+Archive::Archive() : m_mode(store)
+{ }
 
-Archive::Archive(std::string bytes) : m_mode(load), m_bytes(std::move(bytes)) {}
+Archive::Archive(std::string bytes) : m_mode(load), m_bytes(std::move(bytes))
+{ }
 
 void Archive::WriteInt(std::int32_t value)
 {

@@ -47,8 +47,20 @@ public:
     std::size_t ReadCount(std::size_t minRecordBytes);
 
     // Both directions in one call, the way records serialise themselves.
-    void Int(std::int32_t& value) { if (IsStoring()) WriteInt(value); else value = ReadInt(); }
-    void String(std::string& text) { if (IsStoring()) WriteString(text); else text = ReadString(); }
+    void Int(std::int32_t& value)
+    {
+        if (IsStoring())
+            WriteInt(value);
+        else
+            value = ReadInt();
+    }
+    void String(std::string& text)
+    {
+        if (IsStoring())
+            WriteString(text);
+        else
+            text = ReadString();
+    }
 
     const std::string& Bytes() const { return m_bytes; }
     std::size_t Remaining() const { return m_bytes.size() - m_pos; }

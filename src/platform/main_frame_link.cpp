@@ -8,8 +8,14 @@ namespace {
 std::atomic<MainFrameLink*> g_frame{nullptr};
 }
 
-MainFrameLink* MainFrame() { return g_frame.load(); }
+MainFrameLink* MainFrame()
+{
+    return g_frame.load();
+}
 
-MainFrameLink* RegisterMainFrame(MainFrameLink* frame) { return g_frame.exchange(frame); }
+MainFrameLink* RegisterMainFrame(MainFrameLink* frame)
+{
+    return g_frame.exchange(frame);
+}
 
 } // namespace tarvik

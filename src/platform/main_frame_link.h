@@ -15,8 +15,8 @@ class MainFrameLink {
 public:
     virtual ~MainFrameLink() = default;
     virtual void ShowStatus(const std::string& text) = 0; // also advances the bar one step
-    virtual void ClearStatus() = 0;                       // empties the line, bar to 0
-    virtual void SetStepCount(unsigned steps) = 0;        // bar range 0..steps
+    virtual void ClearStatus() = 0; // empties the line, bar to 0
+    virtual void SetStepCount(unsigned steps) = 0; // bar range 0..steps
     virtual void SetProgressPos(int pos) = 0;
     virtual void EndRefresh() = 0;
     virtual ClanDocument* ActiveDocument() = 0;

@@ -71,8 +71,8 @@ bool LookupHostName(const std::string& dotted, std::string& name, int& error)
     }
     char host[NI_MAXHOST] = {};
     errno = 0;
-    const int rc = getnameinfo(reinterpret_cast<sockaddr*>(&sin), sizeof sin, host, sizeof host, nullptr, 0,
-                               NI_NAMEREQD);
+    const int rc =
+        getnameinfo(reinterpret_cast<sockaddr*>(&sin), sizeof sin, host, sizeof host, nullptr, 0, NI_NAMEREQD);
     if (rc != 0) {
         error = WsaFromLookupError(rc, errno);
         return false;

@@ -28,11 +28,15 @@ QString BaseDir(const char* variable, const char* fallback)
     return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback));
 }
 
-QString UserPath() { return BaseDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/tarvik/tarvik.conf"); }
+QString UserPath()
+{
+    return BaseDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/tarvik/tarvik.conf");
+}
 
 QString OldUserPath()
 {
-    return BaseDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/Local AppWizard-Generated Applications/Tarvik.conf");
+    return BaseDir("XDG_CONFIG_HOME", ".config")
+        + QStringLiteral("/Local AppWizard-Generated Applications/Tarvik.conf");
 }
 
 // Copies every key of the old store into a new one that does not exist yet.
@@ -47,9 +51,8 @@ void TakeOverOldSettings(const QString& newPath)
     if (QFileInfo(oldPath).isDir() || !probe.open(QIODevice::ReadOnly)) {
         const QString reason = QFileInfo(oldPath).isDir() ? QStringLiteral("it is a folder") : probe.errorString();
         g_takeOverProblem = "The settings of the earlier Tarvik version in " + oldPath.toStdString()
-                            + " could not be read (" + reason.toStdString()
-                            + "). Tarvik starts with its default settings in " + newPath.toStdString()
-                            + "; the old file is left as it was.";
+            + " could not be read (" + reason.toStdString() + "). Tarvik starts with its default settings in "
+            + newPath.toStdString() + "; the old file is left as it was.";
         std::fprintf(stderr, "tarvik: %s\n", g_takeOverProblem.c_str());
         return;
     }
@@ -64,8 +67,8 @@ void TakeOverOldSettings(const QString& newPath)
         fresh.setValue(key, old.value(key));
     fresh.sync();
     if (fresh.status() != QSettings::NoError) {
-        g_takeOverProblem = "The settings of the earlier Tarvik version could not be copied to "
-                            + newPath.toStdString() + "; they stay in " + oldPath.toStdString() + ".";
+        g_takeOverProblem = "The settings of the earlier Tarvik version could not be copied to " + newPath.toStdString()
+            + "; they stay in " + oldPath.toStdString() + ".";
         std::fprintf(stderr, "tarvik: %s\n", g_takeOverProblem.c_str());
     }
 }
@@ -92,8 +95,7 @@ QString Key(const std::string& section, const std::string& entry)
 
 } // namespace
 
-std::string SettingsStore::GetString(const std::string& section, const std::string& entry,
-                                     const std::string& fallback)
+std::string SettingsStore::GetString(const std::string& section, const std::string& entry, const std::string& fallback)
 {
     QMutexLocker lock(&g_mutex);
     auto s = Open();
@@ -103,8 +105,7 @@ std::string SettingsStore::GetString(const std::string& section, const std::stri
     return v.toString().toLatin1().toStdString();
 }
 
-bool SettingsStore::WriteString(const std::string& section, const std::string& entry,
-                                const std::string& value)
+bool SettingsStore::WriteString(const std::string& section, const std::string& entry, const std::string& value)
 {
     QMutexLocker lock(&g_mutex);
     auto s = Open();
@@ -137,9 +138,15 @@ void SettingsStore::UseFile(const std::string& path)
     g_file = QString::fromLocal8Bit(path.c_str());
 }
 
-std::string SettingsStore::UserFile() { return UserPath().toLocal8Bit().toStdString(); }
+std::string SettingsStore::UserFile()
+{
+    return UserPath().toLocal8Bit().toStdString();
+}
 
-std::string SettingsStore::OldUserFile() { return OldUserPath().toLocal8Bit().toStdString(); }
+std::string SettingsStore::OldUserFile()
+{
+    return OldUserPath().toLocal8Bit().toStdString();
+}
 
 std::string SettingsStore::TakeOverProblem()
 {
@@ -147,8 +154,14 @@ std::string SettingsStore::TakeOverProblem()
     return g_takeOverProblem;
 }
 
-std::string UserConfigHome() { return BaseDir("XDG_CONFIG_HOME", ".config").toLocal8Bit().toStdString(); }
+std::string UserConfigHome()
+{
+    return BaseDir("XDG_CONFIG_HOME", ".config").toLocal8Bit().toStdString();
+}
 
-std::string UserDataHome() { return BaseDir("XDG_DATA_HOME", ".local/share").toLocal8Bit().toStdString(); }
+std::string UserDataHome()
+{
+    return BaseDir("XDG_DATA_HOME", ".local/share").toLocal8Bit().toStdString();
+}
 
 } // namespace tarvik

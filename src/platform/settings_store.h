@@ -15,8 +15,7 @@ class SettingsStore {
 public:
     static std::string GetString(const std::string& section, const std::string& entry,
                                  const std::string& fallback = {});
-    static bool WriteString(const std::string& section, const std::string& entry,
-                            const std::string& value);
+    static bool WriteString(const std::string& section, const std::string& entry, const std::string& value);
     static int GetInt(const std::string& section, const std::string& entry, int fallback = 0);
     static bool WriteInt(const std::string& section, const std::string& entry, int value);
 

@@ -29,12 +29,13 @@ bool SplitServiceAddress(const std::string& text, std::string& host, int& port)
     return !digits.empty() && *end == '\0' && p > 0 && p < 65536;
 }
 
-TcpSocket::~TcpSocket() { Close(); }
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error)
+TcpSocket::~TcpSocket()
 {
+    Close();
 }
+
+TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error)
+{ }
 
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
 {

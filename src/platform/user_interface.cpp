@@ -12,7 +12,10 @@ ConsoleUserInterface g_console;
 std::atomic<UserInterface*> g_ui{&g_console};
 } // namespace
 
-UserInterface& UI() { return *g_ui.load(); }
+UserInterface& UI()
+{
+    return *g_ui.load();
+}
 
 UserInterface* SetUserInterface(UserInterface* ui)
 {

@@ -32,18 +32,14 @@ class UserInterface {
 public:
     virtual ~UserInterface() = default;
 
-    virtual int MessageBox(const std::string& text, const std::string& caption = "Tarvik",
-                           unsigned flags = MB_OK) = 0;
+    virtual int MessageBox(const std::string& text, const std::string& caption = "Tarvik", unsigned flags = MB_OK) = 0;
     // Save-as chooser; nothing when cancelled.
     virtual std::optional<std::string> AskSaveFileName(const std::string& defaultExtension,
-                                                       const std::string& defaultName,
-                                                       const std::string& filter) = 0;
+                                                       const std::string& defaultName, const std::string& filter) = 0;
     // Folder chooser; nothing when cancelled.
-    virtual std::optional<std::string> AskFolder(const std::string& title,
-                                                 const std::string& start) = 0;
+    virtual std::optional<std::string> AskFolder(const std::string& title, const std::string& start) = 0;
     // Credentials for a page that answered 401; nothing when cancelled.
-    virtual std::optional<Credentials> AskCredentials(const std::string& url,
-                                                      const std::string& realm) = 0;
+    virtual std::optional<Credentials> AskCredentials(const std::string& url, const std::string& realm) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     virtual bool OpenUrl(const std::string& url) = 0;
@@ -63,12 +59,11 @@ UserInterface* SetUserInterface(UserInterface* ui);
 class ConsoleUserInterface : public UserInterface {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    std::optional<std::string> AskSaveFileName(const std::string&, const std::string&,
-                                               const std::string&) override;
+    std::optional<std::string> AskSaveFileName(const std::string&, const std::string&, const std::string&) override;
     std::optional<std::string> AskFolder(const std::string&, const std::string&) override;
     std::optional<Credentials> AskCredentials(const std::string&, const std::string&) override;
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
+    void BeginWaitCursor() override { }
+    void EndWaitCursor() override { }
     bool OpenUrl(const std::string& url) override;
     bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory) override;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
-#include <thread>
 #include <netinet/in.h>
+#include <thread>
 
 namespace tarvik {
 

@@ -27,8 +27,8 @@ std::string SplitHostPort(std::string& text);
 // What the query engine needs of a host: its name and addresses.
 struct ResolvedHost {
     bool ok = false;
-    int error = 0;                        // WinSock number when !ok
-    std::string hostName;                 // reverse name, official name, or the host text
+    int error = 0; // WinSock number when !ok
+    std::string hostName; // reverse name, official name, or the host text
     std::vector<std::uint32_t> addresses; // up to four, network byte order
 };
 

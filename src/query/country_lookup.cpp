@@ -59,10 +59,10 @@ bool IsNonPublicIPv4(std::uint32_t a)
         int bits;
     };
     static const Block blocks[] = {
-        {0x00000000, 8},  // "this network"
-        {0x0A000000, 8},  // private
+        {0x00000000, 8}, // "this network"
+        {0x0A000000, 8}, // private
         {0x64400000, 10}, // shared address space (carrier NAT)
-        {0x7F000000, 8},  // loopback
+        {0x7F000000, 8}, // loopback
         {0xA9FE0000, 16}, // link-local
         {0xAC100000, 12}, // private
         {0xC0000000, 24}, // protocol assignments
@@ -71,8 +71,8 @@ bool IsNonPublicIPv4(std::uint32_t a)
         {0xC6120000, 15}, // benchmarking
         {0xC6336400, 24}, // documentation
         {0xCB007100, 24}, // documentation
-        {0xE0000000, 4},  // multicast
-        {0xF0000000, 4},  // reserved and broadcast
+        {0xE0000000, 4}, // multicast
+        {0xF0000000, 4}, // reserved and broadcast
     };
     for (const auto& b : blocks) {
         const std::uint32_t mask = ~std::uint32_t(0) << (32 - b.bits);
@@ -92,11 +92,8 @@ struct CountryDatabase::Impl {
     }
 };
 
-CountryDatabase::CountryDatabase(std::string path)
-    : m_path(std::move(path))
-    , m_impl(std::make_unique<Impl>())
-{
-}
+CountryDatabase::CountryDatabase(std::string path) : m_path(std::move(path)), m_impl(std::make_unique<Impl>())
+{ }
 
 CountryDatabase::~CountryDatabase() = default;
 
@@ -206,9 +203,9 @@ std::optional<Country> CountryDatabase::Lookup(std::uint32_t address) const
     std::string code;
     int status = MMDB_SUCCESS;
     bool found = false;
-    for (auto path : {std::initializer_list<const char*>{"country_code"},
-                      std::initializer_list<const char*>{"country", "iso_code"},
-                      std::initializer_list<const char*>{"registered_country", "iso_code"}}) {
+    for (auto path :
+         {std::initializer_list<const char*>{"country_code"}, std::initializer_list<const char*>{"country", "iso_code"},
+          std::initializer_list<const char*>{"registered_country", "iso_code"}}) {
         found = text(path, code, status);
         if (broken(status))
             return damaged(status);
@@ -233,10 +230,8 @@ std::optional<Country> CountryDatabase::Lookup(std::uint32_t address) const
 }
 
 CountryLookup::CountryLookup(std::unique_ptr<CountryDatabase> db, std::string message)
-    : m_db(std::move(db))
-    , m_message(std::move(message))
-{
-}
+    : m_db(std::move(db)), m_message(std::move(message))
+{ }
 
 std::string DefaultCountryDatabasePath()
 {

@@ -39,9 +39,9 @@ std::string TextAt(const unsigned char* text, std::size_t length)
 
 std::int32_t LittleEndian32(const unsigned char* p)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+                                     | (static_cast<std::uint32_t>(p[2]) << 16)
+                                     | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 } // namespace

@@ -95,7 +95,9 @@ int MinutesToSeconds(int minutes)
 const std::string& QuakeWorldStatusRequest()
 {
     static const std::string request = [] {
-        std::string r("\xff\xff\xff\xff" "status\n", 11);
+        std::string r("\xff\xff\xff\xff"
+                      "status\n",
+                      11);
         r.resize(20, '\0');
         return r;
     }();

@@ -118,7 +118,8 @@ struct QueryEngine::TaskState {
     bool decided = false;
 };
 
-QueryEngine::QueryEngine() : m_buffer(std::make_unique<unsigned char[]>(kReceiveBuffer + 1)) {}
+QueryEngine::QueryEngine() : m_buffer(std::make_unique<unsigned char[]>(kReceiveBuffer + 1))
+{ }
 
 QueryEngine::~QueryEngine()
 {
@@ -172,8 +173,8 @@ int QueryEngine::QueryServer(ClanServer& server, int kind)
 }
 
 int QueryEngine::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
-                          const std::function<void(std::size_t)>& onFinished,
-                          const std::function<void(std::size_t)>& onStarted)
+                              const std::function<void(std::size_t)>& onFinished,
+                              const std::function<void(std::size_t)>& onStarted)
 {
     static const long descriptorLimit = RaiseOpenFileLimit();
     (void)descriptorLimit;
@@ -208,7 +209,7 @@ int QueryEngine::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
 }
 
 QueryEntry& QueryEngine::AddEntry(const std::string& argument, std::uint16_t port, int kind, bool hexen2,
-                              const ResolvedHost& host, ClanServer& result, QueryReport& report)
+                                  const ResolvedHost& host, ClanServer& result, QueryReport& report)
 {
     auto e = std::make_unique<QueryEntry>();
     e->argument = argument;
@@ -358,7 +359,7 @@ void QueryEngine::SendPlayer(QueryEntry& e, const std::string& bytes)
 }
 
 void QueryEngine::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
-                          std::int64_t& lastSend)
+                              std::int64_t& lastSend)
 {
     int err = 0;
     if (e.socket.Send(bytes.data(), bytes.size(), err) != WSA_OK)
@@ -426,8 +427,8 @@ std::int64_t ChannelLeftUs(int counter, std::int64_t sendTime, std::int64_t now)
 {
     if (counter == QueryEngine::kRetryCount)
         return 0;
-    const std::int64_t due =
-        sendTime + static_cast<std::int64_t>(QueryEngine::kRetryCount - counter + 1) * QueryEngine::kRetryIntervalMs * 1000;
+    const std::int64_t due = sendTime
+        + static_cast<std::int64_t>(QueryEngine::kRetryCount - counter + 1) * QueryEngine::kRetryIntervalMs * 1000;
     return due - now;
 }
 
@@ -457,7 +458,8 @@ bool WalkExhausted(const QueryEntry& e, int counter, std::int64_t sendTime, std:
 {
     if (!e.walkResendUs)
         return counter <= 0;
-    return now - sendTime >= static_cast<std::int64_t>(QueryEngine::kRetryCount + 1) * QueryEngine::kRetryIntervalMs * 1000;
+    return now - sendTime
+        >= static_cast<std::int64_t>(QueryEngine::kRetryCount + 1) * QueryEngine::kRetryIntervalMs * 1000;
 }
 
 } // namespace
@@ -689,7 +691,7 @@ void QueryEngine::StartAttempt(std::size_t task, std::size_t attempt)
     s.entries[attempt] = e.token;
     if (hexen2 && t.allAtOnce
         && std::find(t.kinds.begin(), t.kinds.begin() + std::ptrdiff_t(attempt), int(QUERY_QUAKE))
-               != t.kinds.begin() + std::ptrdiff_t(attempt)) {
+            != t.kinds.begin() + std::ptrdiff_t(attempt)) {
         e.notBeforeUs = NowUs() + static_cast<std::int64_t>(kHexenStaggerMs) * 1000;
         m_pending.pop_back();
         m_delayed.push_back(e.token);
@@ -742,9 +744,8 @@ void QueryEngine::HurryEarlierAttempts(const QueryEntry& e)
         || *e.status == kStatusTimeout)
         return;
     const std::int64_t rttUs = std::int64_t(e.pingTotal / std::max(e.requests, 1)) * 1000;
-    const std::int64_t graceUs =
-        std::clamp<std::int64_t>(kHurryRoundTrips * rttUs, std::int64_t(kHurryMinMs) * 1000,
-                                 std::int64_t(kRetryCount + 1) * kRetryIntervalMs * 1000);
+    const std::int64_t graceUs = std::clamp<std::int64_t>(kHurryRoundTrips * rttUs, std::int64_t(kHurryMinMs) * 1000,
+                                                          std::int64_t(kRetryCount + 1) * kRetryIntervalMs * 1000);
     const std::int64_t deadline = m_receiveTime + graceUs;
     for (std::size_t k = 0; k < e.attempt; ++k) {
         if (s.entries[k] == SIZE_MAX || s.done[k])

@@ -23,16 +23,16 @@ namespace tarvik {
 
 // One server of a many-server job and, after the job, its outcome.
 struct QueryTask {
-    ClanServer server;           // reads m_strIP and m_strPort; gets the kept answer
+    ClanServer server; // reads m_strIP and m_strPort; gets the kept answer
     std::vector<int> kinds{QUERY_QUAKE}; // kinds to try, most wanted first
-    bool allAtOnce = false;      // ask every kind at once rather than in turn
+    bool allAtOnce = false; // ask every kind at once rather than in turn
 
     // Outcome.
     bool finished = false;
-    int kind = 0;                // kind whose answer was kept; 0 when none answered
-    int lookupError = 0;         // WinSock number when the host could not be resolved
-    std::string address;         // the dotted address that was asked
-    std::string errorText;       // an error text the server sent, or a socket failure
+    int kind = 0; // kind whose answer was kept; 0 when none answered
+    int lookupError = 0; // WinSock number when the host could not be resolved
+    std::string address; // the dotted address that was asked
+    std::string errorText; // an error text the server sent, or a socket failure
 };
 
 class QueryEngine {
@@ -149,9 +149,9 @@ private:
     std::vector<std::size_t> m_openEntries; // tokens of entries with a socket
     std::vector<std::size_t> m_ready;
     std::vector<std::size_t> m_scratch;
-    std::deque<std::size_t> m_pending;      // tokens of entries not yet started
-    std::vector<std::size_t> m_delayed;     // tokens of entries held back (notBeforeUs)
-    int m_openLimit = kOpenLimit;           // entries (one-server job) or tasks in flight
+    std::deque<std::size_t> m_pending; // tokens of entries not yet started
+    std::vector<std::size_t> m_delayed; // tokens of entries held back (notBeforeUs)
+    int m_openLimit = kOpenLimit; // entries (one-server job) or tasks in flight
 
     // Many-server job state (empty for a one-server job).
     std::vector<QueryTask>* m_tasks = nullptr;

@@ -30,8 +30,8 @@ struct QueryPlayer {
     int shirt = 0;
     int pants = 0;
     std::optional<std::string> address; // Quake only
-    int ping = 0;                       // QuakeWorld only
-    std::optional<std::string> skin;    // QuakeWorld only
+    int ping = 0; // QuakeWorld only
+    std::optional<std::string> skin; // QuakeWorld only
 };
 
 struct QueryRule {
@@ -64,10 +64,10 @@ struct QueryReport {
 void TransferWrittenFields(const ClanServer& source, unsigned written, ClanServer& target);
 
 struct QueryEntry {
-    std::string argument;                // host ":" port as given
-    std::string hostName;                // from the lookup, or the host text
+    std::string argument; // host ":" port as given
+    std::string hostName; // from the lookup, or the host text
     std::vector<std::uint32_t> addresses; // up to four, network byte order
-    int kind = 0;                        // 1 or 2 (Hexen II runs as 1)
+    int kind = 0; // 1 or 2 (Hexen II runs as 1)
     UdpSocket socket;
     std::uint16_t port = 0;
     int mainRetriesLeft = 0;
@@ -78,8 +78,8 @@ struct QueryEntry {
     // overdue by a few round trips instead of after a fixed second; the walk
     // is still given up at the fixed time. 0: the fixed schedule.
     std::int64_t walkResendUs = 0;
-    bool adaptiveWalk = false;     // measure walkResendUs from the first answer
-    std::int64_t notBeforeUs = 0;  // an all-at-once attempt held back until then
+    bool adaptiveWalk = false; // measure walkResendUs from the first answer
+    std::int64_t notBeforeUs = 0; // an all-at-once attempt held back until then
     // An all-at-once attempt of an earlier kind that has not answered by the
     // time a later kind did is given up then (0: the usual time-out).
     std::int64_t giveUpAtUs = 0;
@@ -98,14 +98,14 @@ struct QueryEntry {
     std::vector<QueryRule> ruleList;
 
     // Engine bookkeeping.
-    bool hexen2 = false;      // ask with the Hexen II server-info request
-    bool started = false;     // left the pending state
-    std::size_t token = 0;    // position in the job's table
+    bool hexen2 = false; // ask with the Hexen II server-info request
+    bool started = false; // left the pending state
+    std::size_t token = 0; // position in the job's table
     std::size_t openSlot = 0; // position among the open entries
-    std::string failure;      // why the socket could not be set up
-    std::size_t task = 0;     // owning server of a many-server job
-    std::size_t attempt = 0;  // which of the task's kinds
-    ClanServer* result = nullptr;   // where the report goes
+    std::string failure; // why the socket could not be set up
+    std::size_t task = 0; // owning server of a many-server job
+    std::size_t attempt = 0; // which of the task's kinds
+    ClanServer* result = nullptr; // where the report goes
     QueryReport* report = nullptr;
 };
 

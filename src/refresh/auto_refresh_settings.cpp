@@ -14,8 +14,8 @@ AutoRefreshSettings AutoRefreshSettings::Load()
 {
     AutoRefreshSettings s;
     s.enabled = SettingsStore::GetInt(kSection, "AutoRefresh", 0) != 0;
-    s.seconds = std::clamp(SettingsStore::GetInt(kSection, "AutoRefreshSeconds", kDefaultSeconds), kMinSeconds,
-                           kMaxSeconds);
+    s.seconds =
+        std::clamp(SettingsStore::GetInt(kSection, "AutoRefreshSeconds", kDefaultSeconds), kMinSeconds, kMaxSeconds);
     return s;
 }
 

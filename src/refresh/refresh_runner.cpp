@@ -8,7 +8,8 @@
 
 namespace tarvik {
 
-RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target), m_engine(std::make_unique<QueryEngine>()) {}
+RefreshRunner::RefreshRunner(RefreshTarget& target) : m_target(target), m_engine(std::make_unique<QueryEngine>())
+{ }
 
 RefreshRunner::~RefreshRunner()
 {

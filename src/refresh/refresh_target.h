@@ -27,12 +27,12 @@ class ClanDocument;
 // One finished server, as one call: its row, its deselection and the
 // progress step.
 struct ServerUpdate {
-    int job = 0;           // RefreshJob::id
-    int key = -1;          // the row's key (RefreshRow::key)
-    bool write = false;    // rewrite the row with row
+    int job = 0; // RefreshJob::id
+    int key = -1; // the row's key (RefreshRow::key)
+    bool write = false; // rewrite the row with row
     ServerRow row;
     bool deselect = false; // clear the row's selected state
-    int progress = -1;     // the bar's new position (finished servers); -1: leave it
+    int progress = -1; // the bar's new position (finished servers); -1: leave it
     // The servers taken up since the previous update (host names), in
     // order; the status line shows the last.
     std::vector<std::string> statuses;

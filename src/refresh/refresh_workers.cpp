@@ -4,8 +4,8 @@
 #include "net/network_job.h"
 #include "platform/main_frame_link.h"
 #include "query/address_lookup.h"
-#include "query/query_entry.h"
 #include "query/query_engine.h"
+#include "query/query_entry.h"
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
 
@@ -113,8 +113,7 @@ class Refresh {
 public:
     Refresh(RefreshTarget& target, QueryEngine& engine, const RefreshJob& job)
         : m_target(target), m_engine(engine), m_job(job)
-    {
-    }
+    { }
 
     // The document and the list for the job's mode; false (after ending the
     // refresh, so the Refresh toggle does not stay down) when there is none.

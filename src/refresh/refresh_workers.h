@@ -59,10 +59,10 @@ struct RefreshRow {
 // What a refresh was asked to do, taken on the GUI thread when it was asked:
 // the workers never read the view.
 struct RefreshJob {
-    int id = 0;                         // sent back with every update
-    bool selection = false;             // the selected rows only
-    std::vector<RefreshRow> rows;       // the rows to ask, in the order to ask them
-    int mode = 0;                       // the view mode at the request
+    int id = 0; // sent back with every update
+    bool selection = false; // the selected rows only
+    std::vector<RefreshRow> rows; // the rows to ask, in the order to ask them
+    int mode = 0; // the view mode at the request
     std::vector<std::string> nicknames; // MemberNicknames of the document
     RefreshSettings settings;
     // Set by the runner to end the job quietly (superseded or shutting down).

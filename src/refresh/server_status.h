@@ -14,7 +14,7 @@ class ClanDocument;
 
 // Row pictures (indexes into the view's small picture strip).
 enum ServerPicture : int {
-    kPictureQuiet = 0,   // row is not rewritten by a refresh
+    kPictureQuiet = 0, // row is not rewritten by a refresh
     kPictureNoAnswer = 1,
     kPictureFreeSlot = 2,
     kPictureFull = 3,

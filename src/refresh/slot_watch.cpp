@@ -1,11 +1,14 @@
 #include "refresh/slot_watch.h"
 
-#include "query/query_entry.h"
 #include "query/query_engine.h"
+#include "query/query_entry.h"
 
 namespace tarvik {
 
-SlotWatch::~SlotWatch() { Stop(); }
+SlotWatch::~SlotWatch()
+{
+    Stop();
+}
 
 int SlotWatch::WatchKind(const ClanServer& server)
 {

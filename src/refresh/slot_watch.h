@@ -18,8 +18,8 @@ class SlotWatch {
 public:
     enum class End {
         SlotFree, // the server had a free slot at the last try
-        Stopped,  // Stop() was called
-        GaveUp,   // no slot within the time limit
+        Stopped, // Stop() was called
+        GaveUp, // no slot within the time limit
     };
     struct Timing {
         std::chrono::milliseconds interval{5000};

@@ -63,7 +63,9 @@ TEST(CliClan, FromJsonThenShowRoundTrips)
     // The stored bytes keep the 8-bit name exactly.
     std::string bytes;
     ASSERT_TRUE(Archive::ReadFile(dir.Path("out.cla"), bytes));
-    EXPECT_NE(bytes.find("F\xE9\xFF" "d"), std::string::npos);
+    EXPECT_NE(bytes.find("F\xE9\xFF"
+                         "d"),
+              std::string::npos);
 
     r = RunCli({"html", "wars", dir.Path("out.cla"), dir.Path("w.html")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

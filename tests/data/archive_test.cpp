@@ -25,9 +25,12 @@ struct PrefixCase {
     const char* prefix; // hex of the bytes before the text
 };
 
-void PrintTo(const PrefixCase& c, std::ostream* os) { *os << "length " << c.length; }
+void PrintTo(const PrefixCase& c, std::ostream* os)
+{
+    *os << "length " << c.length;
+}
 
-class TextPrefix : public ::testing::TestWithParam<PrefixCase> {};
+class TextPrefix : public ::testing::TestWithParam<PrefixCase> { };
 
 TEST_P(TextPrefix, StoresLengthPrefixAndReadsBack)
 {
@@ -78,9 +81,11 @@ TEST(Archive, StringListHasWordCount)
 TEST(Archive, ShortOrLyingInputThrows)
 {
     const std::vector<std::string> bad = {
-        std::string("\x01\x00\x00", 3),             // int cut short
-        std::string("\x05" "abc", 4),               // text longer than the bytes left
-        std::string("\xFF\x10", 2),                 // 16-bit length cut short
+        std::string("\x01\x00\x00", 3), // int cut short
+        std::string("\x05"
+                    "abc",
+                    4), // text longer than the bytes left
+        std::string("\xFF\x10", 2), // 16-bit length cut short
         std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7), // 32-bit length of 2 GiB
     };
     for (const auto& bytes : bad) {

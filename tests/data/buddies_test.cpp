@@ -18,10 +18,18 @@ TEST(BuddyList, PatternsMatchWholeNamesIgnoringCase)
         const char* name;
         bool match;
     } cases[] = {
-        {"Ace", "ace", true},           {"Ace", "Ace2", false},      {"ace*", "AceOfBase", true},
-        {"*ace", "MyAce", true},        {"*ace*", "xAcEx", true},    {"a*e", "ae", true},
-        {"a*e", "abcdef", false},       {"*", "", true},             {"", "", true},
-        {"", "x", false},               {"**x**", "x", true},        {"[TK]*", "[tk]Ripper", true},
+        {"Ace", "ace", true},
+        {"Ace", "Ace2", false},
+        {"ace*", "AceOfBase", true},
+        {"*ace", "MyAce", true},
+        {"*ace*", "xAcEx", true},
+        {"a*e", "ae", true},
+        {"a*e", "abcdef", false},
+        {"*", "", true},
+        {"", "", true},
+        {"", "x", false},
+        {"**x**", "x", true},
+        {"[TK]*", "[tk]Ripper", true},
         {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}, // no blow-up
     };
     for (const Case& c : cases)

@@ -17,7 +17,10 @@ std::string Stored(ClanDocument& doc)
     return ar.Bytes();
 }
 
-std::string Text(const std::string& s) { return char(s.size()) + s; }
+std::string Text(const std::string& s)
+{
+    return char(s.size()) + s;
+}
 
 TEST(ClanDocument, NewDocumentLayout)
 {
@@ -31,8 +34,8 @@ TEST(ClanDocument, NewDocumentLayout)
     std::string bytes;
     ASSERT_TRUE(Archive::ReadFile(path, bytes));
 
-    std::string expected(16, '\0');                 // four zero counts
-    expected += Text(path) + std::string(7, '\0');  // the path, then seven empty texts
+    std::string expected(16, '\0'); // four zero counts
+    expected += Text(path) + std::string(7, '\0'); // the path, then seven empty texts
     GameOption g;
     ClanMember m;
     ClanServer s;

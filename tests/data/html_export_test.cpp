@@ -13,7 +13,10 @@ const std::string kBody = "</TITLE></HEAD><BODY BGCOLOR=\"#000000\" TEXT=\"#0040
                           "<table border=\"1\" cellpadding=\"5\" bordercolor=\"#FFFFFF\">";
 const std::string kTail = "</TABLE></BODY></HTML>";
 
-std::string C(const std::string& s) { return "<TD><P ALIGN=\"CENTER\">" + s + "</P></TD>"; }
+std::string C(const std::string& s)
+{
+    return "<TD><P ALIGN=\"CENTER\">" + s + "</P></TD>";
+}
 
 std::string Read(const std::string& path)
 {
@@ -28,7 +31,8 @@ TEST(HtmlExport, MemberPage)
     ClanDocument doc;
     const std::string path = dir.Path("m.html");
     ASSERT_TRUE(doc.WriteMemberPageTo(path));
-    const std::string header = "<TR>" + C("QUAKE NIC") + C("CONNECTION") + C("EMAIL") + C("WEB ADDRESS") + C("STATEMENT") + "</TR>";
+    const std::string header =
+        "<TR>" + C("QUAKE NIC") + C("CONNECTION") + C("EMAIL") + C("WEB ADDRESS") + C("STATEMENT") + "</TR>";
     EXPECT_EQ(Read(path), kHead + "Member List Page" + kBody + header + kTail);
 
     ClanMember m;
@@ -38,11 +42,12 @@ TEST(HtmlExport, MemberPage)
     m.m_strComment = "hi";
     doc.AddMember(m);
     ASSERT_TRUE(doc.WriteMemberPageTo(path));
-    EXPECT_EQ(Read(path), kHead + "Member List Page" + kBody + header + "<TR>" + C("&lt;b&gt;Fred &amp; co&lt;/b&gt;")
-                              + C("ISDN")
-                              + "<TD><a href=\"mailto:fred@example.org\"><tt>fred@example.org</tt></a></TD>"
-                              + "<TD><a href=\"http://x/&quot;onmouseover=&quot;\"><tt>http://x/&quot;onmouseover=&quot;</tt></a></TD>"
-                              + C("hi") + "</TR>" + kTail);
+    EXPECT_EQ(
+        Read(path),
+        kHead + "Member List Page" + kBody + header + "<TR>" + C("&lt;b&gt;Fred &amp; co&lt;/b&gt;") + C("ISDN")
+            + "<TD><a href=\"mailto:fred@example.org\"><tt>fred@example.org</tt></a></TD>"
+            + "<TD><a href=\"http://x/&quot;onmouseover=&quot;\"><tt>http://x/&quot;onmouseover=&quot;</tt></a></TD>"
+            + C("hi") + "</TR>" + kTail);
 }
 
 TEST(HtmlExport, WarAndLinkPages)
@@ -59,10 +64,11 @@ TEST(HtmlExport, WarAndLinkPages)
     doc.AddWar(w);
     const std::string wars = dir.Path("w.html");
     ASSERT_TRUE(doc.WriteWarPageTo(wars));
-    EXPECT_EQ(Read(wars), kHead + "War Record Page" + kBody + "<TR>" + C("Record Num") + C("Challenger")
-                              + C("Challenger's Score") + C("Our Score") + C("Result") + C("Game Type")
-                              + C("Game Setting") + C("Game Level") + "</TR><TR>" + C("1") + C("Foes") + C("3")
-                              + C("7") + C("Victory") + C("CTF") + C("set") + C("e1m1") + "</TR>" + kTail);
+    EXPECT_EQ(Read(wars),
+              kHead + "War Record Page" + kBody + "<TR>" + C("Record Num") + C("Challenger") + C("Challenger's Score")
+                  + C("Our Score") + C("Result") + C("Game Type") + C("Game Setting") + C("Game Level") + "</TR><TR>"
+                  + C("1") + C("Foes") + C("3") + C("7") + C("Victory") + C("CTF") + C("set") + C("e1m1") + "</TR>"
+                  + kTail);
 
     for (int i = 0; i < 3; ++i)
         doc.AddLink(ClanLink());
@@ -71,8 +77,9 @@ TEST(HtmlExport, WarAndLinkPages)
     std::string rows;
     for (int i = 0; i < 3; ++i)
         rows += "<TR>" + C("Web Name") + C("http://") + "</TR>";
-    EXPECT_EQ(Read(links), kHead + "Web Link Bookmark Page" + kBody + "<TR>" + C("Web Name") + C("Web Address")
-                               + "</TR>" + rows + kTail);
+    EXPECT_EQ(Read(links),
+              kHead + "Web Link Bookmark Page" + kBody + "<TR>" + C("Web Name") + C("Web Address") + "</TR>" + rows
+                  + kTail);
 }
 
 TEST(HtmlExport, AsksForFileNameAndReportsFailure)

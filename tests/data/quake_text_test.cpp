@@ -18,9 +18,12 @@ struct TextCase {
     std::vector<ColourRun> runs;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class ReadableName : public testing::TestWithParam<TextCase> {};
+class ReadableName : public testing::TestWithParam<TextCase> { };
 
 TEST_P(ReadableName, TextAndColourRuns)
 {
@@ -33,23 +36,33 @@ TEST_P(ReadableName, TextAndColourRuns)
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ReadableName,
     testing::Values(
-        TextCase{"empty", "", "", {}},
-        TextCase{"plain", "Slipgate", "Slipgate", {{0, 8, C::Plain}}},
-        TextCase{"gold clan brackets", "\x10TK\x11" "Ace", "[TK]Ace",
+        TextCase{"empty", "", "", {}}, TextCase{"plain", "Slipgate", "Slipgate", {{0, 8, C::Plain}}},
+        TextCase{"gold clan brackets",
+                 "\x10TK\x11"
+                 "Ace",
+                 "[TK]Ace",
                  {{0, 1, C::Gold}, {1, 2, C::Plain}, {3, 1, C::Gold}, {4, 3, C::Plain}}},
-        TextCase{"gold brackets of the high half", "\x90x\x91", "[x]",
-                 {{0, 1, C::Gold}, {1, 1, C::Plain}, {2, 1, C::Gold}}},
+        TextCase{
+            "gold brackets of the high half", "\x90x\x91", "[x]", {{0, 1, C::Gold}, {1, 1, C::Plain}, {2, 1, C::Gold}}},
         TextCase{"low gold digits 18-27", "\x12\x13\x1b", "019", {{0, 3, C::Gold}}},
-        TextCase{"high gold digits 146-155", "\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b", "0123456789",
-                 {{0, 10, C::Gold}}},
+        TextCase{
+            "high gold digits 146-155", "\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b", "0123456789", {{0, 10, C::Gold}}},
         TextCase{"brown letters and space", "\xc1\xe2\xa0", "Ab ", {{0, 3, C::Brown}}},
-        TextCase{"brown then plain", "\xd2\xe1\xe9\xec" "z", "Railz", {{0, 4, C::Brown}, {4, 1, C::Plain}}},
+        TextCase{"brown then plain",
+                 "\xd2\xe1\xe9\xec"
+                 "z",
+                 "Railz",
+                 {{0, 4, C::Brown}, {4, 1, C::Plain}}},
         TextCase{"dots", "\x05\x0e\x0f\x1c", "....", {{0, 4, C::Plain}}},
         TextCase{"bar ends of the low half", "\x1d\x1e\x1e\x1f", "<==>", {{0, 4, C::Plain}}},
         TextCase{"brown separator bar 128-130", "\x80\x81\x82", "(=)", {{0, 3, C::Brown}}},
         TextCase{"brown bar ends 157-159", "\x9d\x9e\x9f", "<=>", {{0, 3, C::Brown}}},
         TextCase{"boxes", "\x01\x04\x0b\x83", "####", {{0, 3, C::Plain}, {3, 1, C::Brown}}},
-        TextCase{"line ends keep their bracket", "a\nb\x0c" "c\r", "a]b]c]", {{0, 6, C::Plain}}},
+        TextCase{"line ends keep their bracket",
+                 "a\nb\x0c"
+                 "c\r",
+                 "a]b]c]",
+                 {{0, 6, C::Plain}}},
         TextCase{"tab is a gap", "a\tb", "a b", {{0, 3, C::Plain}}},
         TextCase{"lowest byte", std::string("z\0z", 3), "z.z", {{0, 3, C::Plain}}},
         TextCase{"127 and 255 are the left arrow", "\x7f\xff", "<<", {{0, 1, C::Plain}, {1, 1, C::Brown}}},

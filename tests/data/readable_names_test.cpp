@@ -57,7 +57,7 @@ TEST(ReadableNames, HunterFindsCodedNamesByWhatTheyShow)
         int found;
     } named[] = {
         {"[tk] duel 24/7", 1}, {"  DUEL ", 1}, {"24/7", 1}, {"caf\xe9", 1}, // the bytes as typed still match
-        {"cafi", 1},                                                           // and the way the game shows them
+        {"cafi", 1}, // and the way the game shows them
         {"duel 25", 0},
     };
     for (const auto& c : named) {

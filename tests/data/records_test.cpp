@@ -30,39 +30,82 @@ R Loaded(const std::string& bytes)
 
 TEST(Records, DefaultServerBytes)
 {
-    EXPECT_EQ(Stored(ClanServer()), std::string("\x00\x07" "0.0.0.0" "\x05" "26000" "\x06" "Server" "\x00\x00\x00\x00\x00", 27));
+    EXPECT_EQ(Stored(ClanServer()),
+              std::string("\x00\x07"
+                          "0.0.0.0"
+                          "\x05"
+                          "26000"
+                          "\x06"
+                          "Server"
+                          "\x00\x00\x00\x00\x00",
+                          27));
 }
 
 TEST(Records, StoredFieldOrder)
 {
     ClanServer s;
-    s.m_strSpare1 = "a"; s.m_strIP = "b"; s.m_strPort = "c"; s.m_strName = "d"; s.m_strAddress = "e";
-    s.m_strLocation = "f"; s.m_strMap = "g"; s.m_strPlayers = "h"; s.m_strSpare2 = "i";
+    s.m_strSpare1 = "a";
+    s.m_strIP = "b";
+    s.m_strPort = "c";
+    s.m_strName = "d";
+    s.m_strAddress = "e";
+    s.m_strLocation = "f";
+    s.m_strMap = "g";
+    s.m_strPlayers = "h";
+    s.m_strSpare2 = "i";
     EXPECT_EQ(Stored(s), "\1a\1b\1c\1d\1e\1f\1g\1h\1i");
 
     ClanMember m;
-    m.m_strConnection = "a"; m.m_strEmail = "b"; m.m_strName = "c"; m.m_strRank = "d"; m.m_strRealName = "e";
-    m.m_strComment = "f"; m.m_strWebUrl = "g"; m.m_nBottomColor = 3; m.m_nTopColor = 4; m.m_strSkin = "h";
+    m.m_strConnection = "a";
+    m.m_strEmail = "b";
+    m.m_strName = "c";
+    m.m_strRank = "d";
+    m.m_strRealName = "e";
+    m.m_strComment = "f";
+    m.m_strWebUrl = "g";
+    m.m_nBottomColor = 3;
+    m.m_nTopColor = 4;
+    m.m_strSkin = "h";
     EXPECT_EQ(Stored(m), std::string("\1a\1b\1c\1d\1e\1f\1g\3\0\0\0\4\0\0\0\1h", 24));
 
     ClanWar w;
-    w.m_strEnemy = "a"; w.m_nEnemyFrags = 1; w.m_nHomeFrags = 2; w.m_strGameType = "b"; w.m_strComment = "c";
-    w.m_strSetting = "d"; w.m_strLevel = "e";
+    w.m_strEnemy = "a";
+    w.m_nEnemyFrags = 1;
+    w.m_nHomeFrags = 2;
+    w.m_strGameType = "b";
+    w.m_strComment = "c";
+    w.m_strSetting = "d";
+    w.m_strLevel = "e";
     EXPECT_EQ(Stored(w), std::string("\1a\1\0\0\0\2\0\0\0\1b\1c\1d\1e", 18));
 
     ClanLink l;
     EXPECT_EQ(Stored(l), "\x08Web Name\x07http://");
 
     GameOption g;
-    g.m_strPassword = "p"; g.m_strCustomConfig = "c"; g.m_bNetGraph = 1; g.m_bSpectator = 1;
-    EXPECT_EQ(Stored(g), std::string("\xC4\x09\0\0" "\x3C\0\0\0" "\0\0\0\0" "\0\0\0\0" "\1p"
-                                     "\0\0\0\0" "\0\0\0\0" "\1\0\0\0" "\1\0\0\0" "\1c", 36));
+    g.m_strPassword = "p";
+    g.m_strCustomConfig = "c";
+    g.m_bNetGraph = 1;
+    g.m_bSpectator = 1;
+    EXPECT_EQ(Stored(g),
+              std::string("\xC4\x09\0\0"
+                          "\x3C\0\0\0"
+                          "\0\0\0\0"
+                          "\0\0\0\0"
+                          "\1p"
+                          "\0\0\0\0"
+                          "\0\0\0\0"
+                          "\1\0\0\0"
+                          "\1\0\0\0"
+                          "\1c",
+                          36));
 }
 
 TEST(Records, RoundTripKeepsStoredFieldsOnly)
 {
     ClanServer s;
-    s.m_strName = std::string("bin\0\xFF" "ary", 7);
+    s.m_strName = std::string("bin\0\xFF"
+                              "ary",
+                              7);
     s.m_strMap = "e1m1";
     s.m_strPlayers = "3/8";
     s.m_nPing = 42;
@@ -90,7 +133,10 @@ TEST(Records, RoundTripKeepsStoredFieldsOnly)
 
 TEST(Records, WarResultText)
 {
-    struct { int home, enemy; const char* text; } cases[] = {{10, 10, "Tie"}, {11, 10, "Victory"}, {9, 10, "Lost"}};
+    struct {
+        int home, enemy;
+        const char* text;
+    } cases[] = {{10, 10, "Tie"}, {11, 10, "Victory"}, {9, 10, "Lost"}};
     for (const auto& c : cases) {
         ClanWar w;
         w.m_nHomeFrags = c.home;
@@ -101,9 +147,12 @@ TEST(Records, WarResultText)
 
 TEST(Records, GameKindOfPortComparesText)
 {
-    struct { const char* port; int kind; } cases[] = {
-        {"27000", 4}, {"26900", 5}, {"26999", 5}, {"27500", 2}, {"28000", 2}, {"3000", 2},
-        {"26000", 1}, {"26799", 1}, {"26500", 1}, {"26800", 0}, {"27100", 0}, {"", 0}, {"2600", 0},
+    struct {
+        const char* port;
+        int kind;
+    } cases[] = {
+        {"27000", 4}, {"26900", 5}, {"26999", 5}, {"27500", 2}, {"28000", 2}, {"3000", 2}, {"26000", 1},
+        {"26799", 1}, {"26500", 1}, {"26800", 0}, {"27100", 0}, {"", 0},      {"2600", 0},
     };
     for (const auto& c : cases) {
         ClanServer s;
@@ -144,14 +193,25 @@ TEST(Records, HasPlayerLikeAndSameEndpoint)
 TEST(Records, PlayerLessByKey)
 {
     ClanMember a, b;
-    a.m_strName = "Zed"; b.m_strName = "abe"; // 'Z' < 'a' byte-wise
-    a.m_nFrags = 5;      b.m_nFrags = 9;
-    a.m_nPing = 80;      b.m_nPing = 20;
-    a.m_nTime = 10;      b.m_nTime = 30;
-    a.m_nTopColor = 4;   b.m_nTopColor = 0;  // "Red" > "White"? no: 'R' < 'W'
-    a.m_nBottomColor = 0; b.m_nBottomColor = 1; // "White" > "Brown"
-    a.m_nNumber = 3;     b.m_nNumber = 1;
-    struct { int key; bool aLess; bool bLess; } cases[] = {
+    a.m_strName = "Zed";
+    b.m_strName = "abe"; // 'Z' < 'a' byte-wise
+    a.m_nFrags = 5;
+    b.m_nFrags = 9;
+    a.m_nPing = 80;
+    b.m_nPing = 20;
+    a.m_nTime = 10;
+    b.m_nTime = 30;
+    a.m_nTopColor = 4;
+    b.m_nTopColor = 0; // "Red" > "White"? no: 'R' < 'W'
+    a.m_nBottomColor = 0;
+    b.m_nBottomColor = 1; // "White" > "Brown"
+    a.m_nNumber = 3;
+    b.m_nNumber = 1;
+    struct {
+        int key;
+        bool aLess;
+        bool bLess;
+    } cases[] = {
         {1, true, false}, {2, false, true}, {3, false, true}, {4, true, false},
         {5, true, false}, {6, false, true}, {0, false, true}, {7, false, true},
     };

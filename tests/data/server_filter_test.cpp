@@ -45,7 +45,10 @@ const std::vector<std::pair<char, ClanServer>>& Servers()
     return servers;
 }
 
-std::string CountryOf(char letter) { return letter == 'a' || letter == 'b' ? "SE" : letter == 'd' ? "DE" : ""; }
+std::string CountryOf(char letter)
+{
+    return letter == 'a' || letter == 'b' ? "SE" : letter == 'd' ? "DE" : "";
+}
 
 struct FilterCase {
     const char* label;
@@ -53,9 +56,12 @@ struct FilterCase {
     std::string shown;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class FilterRows : public ::testing::TestWithParam<FilterCase> {};
+class FilterRows : public ::testing::TestWithParam<FilterCase> { };
 
 TEST_P(FilterRows, ShowExactlyTheseServers)
 {
@@ -92,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"ModByGameType", With([](ServerFilter& f) { f.mod = "coop"; }), "e"},
                       FilterCase{"Country", With([](ServerFilter& f) { f.country = "se"; }), "ab"},
                       FilterCase{"NoCountry", With([](ServerFilter& f) { f.country = "--"; }), "cef"},
-                      FilterCase{"Combined",
-                                 With([](ServerFilter& f) {
+                      FilterCase{"Combined", With([](ServerFilter& f) {
                                      f.hideEmpty = true;
                                      f.hideNoAnswer = true;
                                      f.game = GAME_QUAKEWORLD;

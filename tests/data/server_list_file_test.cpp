@@ -69,7 +69,8 @@ TEST(ServerListFile, SavedListsComeBackFromQuakeOrDataFolder)
         doc.SaveServerListFile();
         EXPECT_TRUE(ui.ui.messages.empty());
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(expected)));
-        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(settings.Dir() + (quakeDir ? "/data" : "/tkservers.dat"))));
+        EXPECT_FALSE(
+            QFileInfo::exists(QString::fromStdString(settings.Dir() + (quakeDir ? "/data" : "/tkservers.dat"))));
         EXPECT_EQ(SettingsStore::GetString("ServerListFilePath", "Tarvik"), expected);
         ClanDocument later;
         EXPECT_TRUE(later.LoadServerListFile());
@@ -247,8 +248,7 @@ TEST(Searches, PlayerAndNameAcrossListsWithoutDuplicates)
     EXPECT_EQ(doc.FindServersWithPlayer("  Fred "), 1);
     EXPECT_EQ(Names(doc.GetCategoryList(ID_SEARCH_RESULTS)), std::vector<std::string>{"fred's place"});
     EXPECT_EQ(doc.FindServersNamed(" FRED"), 2);
-    EXPECT_EQ(Names(doc.GetCategoryList(ID_SEARCH_RESULTS)),
-              (std::vector<std::string>{"fred's place", "Fred Arena"}));
+    EXPECT_EQ(Names(doc.GetCategoryList(ID_SEARCH_RESULTS)), (std::vector<std::string>{"fred's place", "Fred Arena"}));
     EXPECT_EQ(doc.FindServersNamed("nobody"), 0);
 }
 

@@ -3,11 +3,11 @@
 
 #include "data/categories.h"
 #include "data/clan_document.h"
+#include "data/quake_text.h"
 #include "demo/demo_session.h"
 #include "net/server_list_fetch.h"
 #include "platform/settings_store.h"
 #include "query/country_lookup.h"
-#include "data/quake_text.h"
 #include "query/query_engine.h"
 #include "recording_user_interface.h"
 #include "temp_settings.h"
@@ -43,9 +43,13 @@ protected:
 TEST_F(DemoFixture, DataIsBuiltIn)
 {
     const auto servers = QJsonDocument::fromJson(QByteArray::fromStdString(DemoSession::SimulatorConfig()))
-                             .object().value("servers").toArray();
+                             .object()
+                             .value("servers")
+                             .toArray();
     const auto placement = QJsonDocument::fromJson(QByteArray::fromStdString(DemoSession::Placement()))
-                               .object().value("servers").toObject();
+                               .object()
+                               .value("servers")
+                               .toObject();
     EXPECT_GE(servers.size(), 50);
     // Every server has its place, and the names are what the lists key on.
     std::set<QString> names;

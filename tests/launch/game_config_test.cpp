@@ -35,9 +35,12 @@ struct ScriptCase {
     std::string bytes;
 };
 
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ScriptCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
+class ScriptBytes : public ::testing::TestWithParam<ScriptCase> { };
 
 TEST_P(ScriptBytes, MatchExactly)
 {
@@ -46,88 +49,87 @@ TEST_P(ScriptBytes, MatchExactly)
     EXPECT_EQ(GameConfigText(Server("10.0.0.1", GetParam().port), doc), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, ScriptBytes,
-    ::testing::Values(
-        // A quote inside the name is kept as typed; an empty custom text is an empty line.
-        ScriptCase{"Quake", "26000",
-                   [](ClanDocument& d) {
-                       d.m_player.m_strName = "Ra\"zor";
-                       d.m_player.m_nTopColor = 4;
-                       d.m_player.m_nBottomColor = 13;
-                   },
-                   "name \"Ra\"zor\"\r\r\n"
-                   "color 4 13\r\r\n"
-                   "\r\r\n"
-                   "echo connect to 10.0.0.1::26000\r\r\n"
-                   "connect 10.0.0.1::26000\r\r\n"},
-        // Default game settings; a custom text of two lines gets 0D 0D 0A on both.
-        ScriptCase{"QuakeWorld", "27500",
-                   [](ClanDocument& d) {
-                       d.m_player.m_strEmail = "me@clan.example";
-                       d.m_gameOption.m_strCustomConfig = "bind x +jump\r\nsensitivity 5";
-                   },
-                   "name \"NewPlayer\"\r\r\n"
-                   "color 0 0\r\r\n"
-                   "bind x +jump\r\r\n"
-                   "sensitivity 5\r\r\n"
-                   "noskin 0\r\r\n"
-                   "password \r\r\n"
-                   "spectator 0\r\r\n"
-                   "setinfo e-mail me@clan.example\r\r\n"
-                   "skin white\r\r\n"
-                   "cl_nodelta 0\r\r\n"
-                   "cl_PlayerPredict 0\r\r\n"
-                   "rate 2500\r\r\n"
-                   "pushlatency -60\r\r\n"
-                   "r_netgraph 0\r\r\n"
-                   "echo connect to 10.0.0.1::27500\r\r\n"
-                   "connect 10.0.0.1::27500\r\r\n"},
-        // "3000" sorts after "27000", so it gets the QuakeWorld lines; flags
-        // are written as 0 or 1 whatever number a clan file held.
-        ScriptCase{"PortTextOrder", "3000",
-                   [](ClanDocument& d) {
-                       d.m_player.m_strSkin = "base";
-                       d.m_gameOption = GameOption{};
-                       d.m_gameOption.m_bNoSkin = 7;
-                       d.m_gameOption.m_strPassword = "s3cret";
-                       d.m_gameOption.m_bSpectator = 1;
-                       d.m_gameOption.m_bNoDelta = 1;
-                       d.m_gameOption.m_bPlayerPredict = 1;
-                       d.m_gameOption.m_nRate = 10000;
-                       d.m_gameOption.m_nPushLatency = 120;
-                       d.m_gameOption.m_bNetGraph = 1;
-                   },
-                   "name \"NewPlayer\"\r\r\n"
-                   "color 0 0\r\r\n"
-                   "\r\r\n"
-                   "noskin 1\r\r\n"
-                   "password s3cret\r\r\n"
-                   "spectator 1\r\r\n"
-                   "setinfo e-mail \r\r\n"
-                   "skin base\r\r\n"
-                   "cl_nodelta 1\r\r\n"
-                   "cl_PlayerPredict 1\r\r\n"
-                   "rate 10000\r\r\n"
-                   "pushlatency -120\r\r\n"
-                   "r_netgraph 1\r\r\n"
-                   "echo connect to 10.0.0.1::3000\r\r\n"
-                   "connect 10.0.0.1::3000\r\r\n"},
-        // Hexen II sorts below "27000": no QuakeWorld lines even with settings made.
-        ScriptCase{"HexenII", "26900",
-                   [](ClanDocument& d) {
-                       d.m_player.m_strName = "Paladin";
-                       d.m_player.m_nTopColor = 2;
-                       d.m_player.m_nBottomColor = 9;
-                       d.m_gameOption.m_strPassword = "s3cret";
-                       d.m_gameOption.m_strCustomConfig = "playerclass 1";
-                   },
-                   "name \"Paladin\"\r\r\n"
-                   "color 2 9\r\r\n"
-                   "playerclass 1\r\r\n"
-                   "echo connect to 10.0.0.1::26900\r\r\n"
-                   "connect 10.0.0.1::26900\r\r\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Games, ScriptBytes,
+                         ::testing::Values(
+                             // A quote inside the name is kept as typed; an empty custom text is an empty line.
+                             ScriptCase{"Quake", "26000",
+                                        [](ClanDocument& d) {
+                                            d.m_player.m_strName = "Ra\"zor";
+                                            d.m_player.m_nTopColor = 4;
+                                            d.m_player.m_nBottomColor = 13;
+                                        },
+                                        "name \"Ra\"zor\"\r\r\n"
+                                        "color 4 13\r\r\n"
+                                        "\r\r\n"
+                                        "echo connect to 10.0.0.1::26000\r\r\n"
+                                        "connect 10.0.0.1::26000\r\r\n"},
+                             // Default game settings; a custom text of two lines gets 0D 0D 0A on both.
+                             ScriptCase{"QuakeWorld", "27500",
+                                        [](ClanDocument& d) {
+                                            d.m_player.m_strEmail = "me@clan.example";
+                                            d.m_gameOption.m_strCustomConfig = "bind x +jump\r\nsensitivity 5";
+                                        },
+                                        "name \"NewPlayer\"\r\r\n"
+                                        "color 0 0\r\r\n"
+                                        "bind x +jump\r\r\n"
+                                        "sensitivity 5\r\r\n"
+                                        "noskin 0\r\r\n"
+                                        "password \r\r\n"
+                                        "spectator 0\r\r\n"
+                                        "setinfo e-mail me@clan.example\r\r\n"
+                                        "skin white\r\r\n"
+                                        "cl_nodelta 0\r\r\n"
+                                        "cl_PlayerPredict 0\r\r\n"
+                                        "rate 2500\r\r\n"
+                                        "pushlatency -60\r\r\n"
+                                        "r_netgraph 0\r\r\n"
+                                        "echo connect to 10.0.0.1::27500\r\r\n"
+                                        "connect 10.0.0.1::27500\r\r\n"},
+                             // "3000" sorts after "27000", so it gets the QuakeWorld lines; flags
+                             // are written as 0 or 1 whatever number a clan file held.
+                             ScriptCase{"PortTextOrder", "3000",
+                                        [](ClanDocument& d) {
+                                            d.m_player.m_strSkin = "base";
+                                            d.m_gameOption = GameOption{};
+                                            d.m_gameOption.m_bNoSkin = 7;
+                                            d.m_gameOption.m_strPassword = "s3cret";
+                                            d.m_gameOption.m_bSpectator = 1;
+                                            d.m_gameOption.m_bNoDelta = 1;
+                                            d.m_gameOption.m_bPlayerPredict = 1;
+                                            d.m_gameOption.m_nRate = 10000;
+                                            d.m_gameOption.m_nPushLatency = 120;
+                                            d.m_gameOption.m_bNetGraph = 1;
+                                        },
+                                        "name \"NewPlayer\"\r\r\n"
+                                        "color 0 0\r\r\n"
+                                        "\r\r\n"
+                                        "noskin 1\r\r\n"
+                                        "password s3cret\r\r\n"
+                                        "spectator 1\r\r\n"
+                                        "setinfo e-mail \r\r\n"
+                                        "skin base\r\r\n"
+                                        "cl_nodelta 1\r\r\n"
+                                        "cl_PlayerPredict 1\r\r\n"
+                                        "rate 10000\r\r\n"
+                                        "pushlatency -120\r\r\n"
+                                        "r_netgraph 1\r\r\n"
+                                        "echo connect to 10.0.0.1::3000\r\r\n"
+                                        "connect 10.0.0.1::3000\r\r\n"},
+                             // Hexen II sorts below "27000": no QuakeWorld lines even with settings made.
+                             ScriptCase{"HexenII", "26900",
+                                        [](ClanDocument& d) {
+                                            d.m_player.m_strName = "Paladin";
+                                            d.m_player.m_nTopColor = 2;
+                                            d.m_player.m_nBottomColor = 9;
+                                            d.m_gameOption.m_strPassword = "s3cret";
+                                            d.m_gameOption.m_strCustomConfig = "playerclass 1";
+                                        },
+                                        "name \"Paladin\"\r\r\n"
+                                        "color 2 9\r\r\n"
+                                        "playerclass 1\r\r\n"
+                                        "echo connect to 10.0.0.1::26900\r\r\n"
+                                        "connect 10.0.0.1::26900\r\r\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(GameConfig, ServerAddressCannotAddConsoleCommands)
 {
@@ -213,9 +215,12 @@ struct ChoiceCase {
     std::string spectatorLine;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class LaunchChoiceLines : public ::testing::TestWithParam<ChoiceCase> {};
+class LaunchChoiceLines : public ::testing::TestWithParam<ChoiceCase> { };
 
 TEST_P(LaunchChoiceLines, ReplaceOnlyTheirOwnLines)
 {
@@ -252,10 +257,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoiceCase{"OrdinaryLaunchKeepsStoredValues", "27500", "stored", {}, "password stored", "spectator 0"},
         ChoiceCase{"SpectatorLaunch", "27500", "", {true, std::nullopt}, "password ", "spectator 1"},
-        ChoiceCase{"TypedPasswordReplacesStoredOne", "27500", "stored", {false, "s3cret word"},
-                   "password \"s3cret word\"", "spectator 0"},
-        ChoiceCase{"TypedPasswordCannotAddCommands", "27500", "", {true, "x\";quit\nbind"},
-                   "password \"xquitbind\"", "spectator 1"},
+        ChoiceCase{"TypedPasswordReplacesStoredOne",
+                   "27500",
+                   "stored",
+                   {false, "s3cret word"},
+                   "password \"s3cret word\"",
+                   "spectator 0"},
+        ChoiceCase{"TypedPasswordCannotAddCommands",
+                   "27500",
+                   "",
+                   {true, "x\";quit\nbind"},
+                   "password \"xquitbind\"",
+                   "spectator 1"},
         // Quake servers have neither line; the choices change nothing.
         ChoiceCase{"QuakeServerIgnoresChoices", "26000", "", {true, "pw"}, "", ""}));
 

@@ -110,7 +110,7 @@ TEST_F(Launcher, MissingDataFolderStopsWithTheGamesMessage)
     const Case cases[] = {
         {"26000", &doc.m_strQuakeDir, Scratch() + "/nowhere", "The Quake Directory is Invalid!"},
         {"27500", &doc.m_strQuakeDir, Scratch(), "The Quake Directory is Invalid!"}, // exists, no id1
-        {"26900", &doc.m_strHexenDir, quake, "The Hexen2 Directory is Invalid!"},    // no data1 there
+        {"26900", &doc.m_strHexenDir, quake, "The Hexen2 Directory is Invalid!"}, // no data1 there
         {"26900", &doc.m_strHexenDir, Scratch() + "/plain", "The Hexen2 Directory is Invalid!"}, // data1 is a file
     };
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Scratch() + "/plain")));
@@ -247,8 +247,11 @@ TEST(LaunchGameForReal, StartsDetachedInTheGameDirectory)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string script = "#!/bin/sh\n"
                                    "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done;"
-                                   "  test -f id1/tarvik.cfg && echo script-found; } > '" + record + ".part'\n"
-                                   "mv '" + record + ".part' '" + record + "'\n";
+                                   "  test -f id1/tarvik.cfg && echo script-found; } > '"
+            + record
+            + ".part'\n"
+              "mv '"
+            + record + ".part' '" + record + "'\n";
         f.write(script.c_str());
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
@@ -267,8 +270,9 @@ TEST(LaunchGameForReal, StartsDetachedInTheGameDirectory)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(QFile::exists(QString::fromStdString(record))) << "the started program left no record";
 
-    const std::string expected = QFileInfo(QString::fromStdString(dir)).canonicalFilePath().toStdString() + "\n"
-                                 "-nosound\n+name\ntwo words\n+exec\ntarvik.cfg\nscript-found\n";
+    const std::string expected = QFileInfo(QString::fromStdString(dir)).canonicalFilePath().toStdString()
+        + "\n"
+          "-nosound\n+name\ntwo words\n+exec\ntarvik.cfg\nscript-found\n";
     EXPECT_EQ(ReadAll(record), expected);
 }
 

@@ -39,10 +39,11 @@ std::string Unavailable(const std::string& key)
     return why.empty() ? "not started (run through run_peers.sh)" : why;
 }
 
-#define REQUIRE_PEER(key)                                                     \
-    do {                                                                      \
-        const std::string why_ = Unavailable(key);                            \
-        if (!why_.empty()) GTEST_SKIP() << (key) << " peer: " << why_;        \
+#define REQUIRE_PEER(key)                                                                                              \
+    do {                                                                                                               \
+        const std::string why_ = Unavailable(key);                                                                     \
+        if (!why_.empty())                                                                                             \
+            GTEST_SKIP() << (key) << " peer: " << why_;                                                                \
     } while (0)
 
 // Asks the master until it lists server (the first heartbeat may take a

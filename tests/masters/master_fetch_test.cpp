@@ -127,8 +127,9 @@ TEST_F(MasterFetchTest, NothingReceivedLeavesTheListAndTellsTheUser)
     ASSERT_EQ(List(IDS_QW_LIMBO).size(), 1u);
     EXPECT_EQ(List(IDS_QW_LIMBO)[0].m_strName, "old");
     ASSERT_EQ(ui.ui.messages.size(), 1u);
-    EXPECT_EQ(ui.ui.messages[0].text, "Tarvik got no answer from the master servers: " + masters[2] +
-                                       " (no answer within 400 ms). The server list was left as it was.");
+    EXPECT_EQ(ui.ui.messages[0].text,
+              "Tarvik got no answer from the master servers: " + masters[2]
+                  + " (no answer within 400 ms). The server list was left as it was.");
     EXPECT_EQ(doc.m_bFetching, 0);
 }
 
@@ -176,8 +177,9 @@ TEST_F(MasterFetchTest, NoMastersSetIsToldPlainly)
     SettingsStore::WriteString("Internet", "HexenIIListSource", "masters");
     EXPECT_EQ(HexenListWorker(&doc), 1);
     ASSERT_EQ(ui.ui.messages.size(), 1u);
-    EXPECT_EQ(ui.ui.messages[0].text, "Tarvik has no master servers to ask for this game's servers (see the settings). "
-                                   "The server list was left as it was.");
+    EXPECT_EQ(ui.ui.messages[0].text,
+              "Tarvik has no master servers to ask for this game's servers (see the settings). "
+              "The server list was left as it was.");
 }
 
 } // namespace

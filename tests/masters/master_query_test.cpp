@@ -20,7 +20,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kQw = "\xFF\xFF\xFF\xFF" "d\n"s;
+const std::string kQw = "\xFF\xFF\xFF\xFF"
+                        "d\n"s;
 const std::string kDp = "\xFF\xFF\xFF\xFFgetserversResponse"s;
 const std::string kEot = "\\EOT\0\0\0"s;
 
@@ -49,15 +50,15 @@ struct ParseCase {
     friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class MasterReplyParsing : public ::testing::TestWithParam<ParseCase> {};
+class MasterReplyParsing : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(MasterReplyParsing, ReadsWhatTheDatagramHolds)
 {
     const ParseCase& c = GetParam();
     std::vector<MasterEntry> out;
     const MasterReplyParse r = c.kind == MasterKind::QuakeWorld
-                                   ? ParseQuakeWorldMasterReply(c.bytes.data(), c.bytes.size(), out, c.cap)
-                                   : ParseDarkPlacesMasterReply(c.bytes.data(), c.bytes.size(), out, c.cap);
+        ? ParseQuakeWorldMasterReply(c.bytes.data(), c.bytes.size(), out, c.cap)
+        : ParseDarkPlacesMasterReply(c.bytes.data(), c.bytes.size(), out, c.cap);
     EXPECT_EQ(Texts(out), c.entries);
     EXPECT_EQ(r.valid, c.valid);
     EXPECT_EQ(r.endMark, c.endMark);
@@ -74,31 +75,85 @@ const std::string kB = Six(10, 0, 0, 255, 65535);
 INSTANTIATE_TEST_SUITE_P(
     Table, MasterReplyParsing,
     ::testing::Values(
-        ParseCase{"qw two entries", Qw, kQw + kA + kB, {"192.168.1.2:27500", "10.0.0.255:65535"}, true, false, false, 0},
+        ParseCase{
+            "qw two entries", Qw, kQw + kA + kB, {"192.168.1.2:27500", "10.0.0.255:65535"}, true, false, false, 0},
         ParseCase{"qw header only", Qw, kQw, {}, true, false, false, 0},
-        ParseCase{"qw any byte after d", Qw, "\xFF\xFF\xFF\xFF" "d\0"s + kA, {"192.168.1.2:27500"}, true, false, false, 0},
+        ParseCase{"qw any byte after d",
+                  Qw,
+                  "\xFF\xFF\xFF\xFF"
+                  "d\0"s
+                      + kA,
+                  {"192.168.1.2:27500"},
+                  true,
+                  false,
+                  false,
+                  0},
         ParseCase{"qw entry cut short", Qw, kQw + kA + kB.substr(0, 4), {"192.168.1.2:27500"}, true, false, true, 0},
-        ParseCase{"qw port 0 and address 0 skipped", Qw, kQw + Six(1, 2, 3, 4, 0) + kA + Six(0, 0, 0, 0, 27500),
-                  {"192.168.1.2:27500"}, true, false, false, 2},
-        ParseCase{"qw status reply is no list", Qw, "\xFF\xFF\xFF\xFFn\\hostname\\x\n"s, {}, false, false, false, 0},
-        ParseCase{"qw too short", Qw, "\xFF\xFF\xFF\xFF" "d"s, {}, false, false, false, 0},
-        ParseCase{"qw no header", Qw, "d\n"s + kA, {}, false, false, false, 0},
-        ParseCase{"qw cap", Qw, kQw + kA + kB + kA, {"192.168.1.2:27500", "10.0.0.255:65535"}, true, false, false, 0,
+        ParseCase{"qw port 0 and address 0 skipped",
+                  Qw,
+                  kQw + Six(1, 2, 3, 4, 0) + kA + Six(0, 0, 0, 0, 27500),
+                  {"192.168.1.2:27500"},
+                  true,
+                  false,
+                  false,
                   2},
-        ParseCase{"dp entries and end mark", Dp, kDp + "\\" + kA + "\\" + kB + kEot,
-                  {"192.168.1.2:27500", "10.0.0.255:65535"}, true, true, false, 0},
+        ParseCase{"qw status reply is no list", Qw, "\xFF\xFF\xFF\xFFn\\hostname\\x\n"s, {}, false, false, false, 0},
+        ParseCase{"qw too short",
+                  Qw,
+                  "\xFF\xFF\xFF\xFF"
+                  "d"s,
+                  {},
+                  false,
+                  false,
+                  false,
+                  0},
+        ParseCase{"qw no header", Qw, "d\n"s + kA, {}, false, false, false, 0},
+        ParseCase{
+            "qw cap", Qw, kQw + kA + kB + kA, {"192.168.1.2:27500", "10.0.0.255:65535"}, true, false, false, 0, 2},
+        ParseCase{"dp entries and end mark",
+                  Dp,
+                  kDp + "\\" + kA + "\\" + kB + kEot,
+                  {"192.168.1.2:27500", "10.0.0.255:65535"},
+                  true,
+                  true,
+                  false,
+                  0},
         ParseCase{"dp first of several datagrams", Dp, kDp + "\\" + kA, {"192.168.1.2:27500"}, true, false, false, 0},
         ParseCase{"dp end mark alone", Dp, kDp + kEot, {}, true, true, false, 0},
-        ParseCase{"dp end mark with its zeros cut", Dp, kDp + "\\" + kA + "\\EOT"s, {"192.168.1.2:27500"}, true, true,
-                  false, 0},
-        ParseCase{"dp entry cut short", Dp, kDp + "\\" + kA + "\\" + kB.substr(0, 5), {"192.168.1.2:27500"}, true,
-                  false, true, 0},
-        ParseCase{"dp separator missing", Dp, kDp + "\\" + kA + "/" + kB + kEot, {"192.168.1.2:27500"}, true, false,
-                  true, 0},
-        ParseCase{"dp entry with backslash bytes", Dp, kDp + "\\" + Six(92, 92, 92, 92, 0x5C5C) + kEot,
-                  {"92.92.92.92:23644"}, true, true, false, 0},
-        ParseCase{"dp port 0 skipped", Dp, kDp + "\\" + Six(1, 2, 3, 4, 0) + "\\" + kA + kEot, {"192.168.1.2:27500"},
-                  true, true, false, 1},
+        ParseCase{"dp end mark with its zeros cut",
+                  Dp,
+                  kDp + "\\" + kA + "\\EOT"s,
+                  {"192.168.1.2:27500"},
+                  true,
+                  true,
+                  false,
+                  0},
+        ParseCase{"dp entry cut short",
+                  Dp,
+                  kDp + "\\" + kA + "\\" + kB.substr(0, 5),
+                  {"192.168.1.2:27500"},
+                  true,
+                  false,
+                  true,
+                  0},
+        ParseCase{
+            "dp separator missing", Dp, kDp + "\\" + kA + "/" + kB + kEot, {"192.168.1.2:27500"}, true, false, true, 0},
+        ParseCase{"dp entry with backslash bytes",
+                  Dp,
+                  kDp + "\\" + Six(92, 92, 92, 92, 0x5C5C) + kEot,
+                  {"92.92.92.92:23644"},
+                  true,
+                  true,
+                  false,
+                  0},
+        ParseCase{"dp port 0 skipped",
+                  Dp,
+                  kDp + "\\" + Six(1, 2, 3, 4, 0) + "\\" + kA + kEot,
+                  {"192.168.1.2:27500"},
+                  true,
+                  true,
+                  false,
+                  1},
         ParseCase{"dp wrong name", Dp, "\xFF\xFF\xFF\xFFgetserversExtResponse\\"s + kA, {}, false, false, false, 0},
         ParseCase{"dp cap", Dp, kDp + "\\" + kA + "\\" + kB + kEot, {"192.168.1.2:27500"}, true, true, false, 0, 1}),
     [](const auto& info) {
@@ -191,8 +246,7 @@ TEST_F(MasterQueryTest, UnionOfSeveralMastersWithASilentOneNamed)
 {
     sim::SimServerConfig silent = Master(sim::SimKind::QuakeWorldMaster, {"127.0.0.9:1"});
     silent.faults.silent = true;
-    Start({Master(sim::SimKind::QuakeWorldMaster, {"127.0.0.2:27500", "127.0.0.3:27500", "127.0.0.4:27500"}, 2),
-           silent,
+    Start({Master(sim::SimKind::QuakeWorldMaster, {"127.0.0.2:27500", "127.0.0.3:27500", "127.0.0.4:27500"}, 2), silent,
            Master(sim::SimKind::QuakeWorldMaster, {"127.0.0.3:27500", "127.0.0.5:27500", "127.0.0.2:27500"}, 1)});
     MasterQueryOptions options;
     options.timeoutMs = 600;
@@ -200,10 +254,11 @@ TEST_F(MasterQueryTest, UnionOfSeveralMastersWithASilentOneNamed)
     // The first master's three, then the new one of the third.
     auto listed = Listed(r);
     ASSERT_EQ(listed.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 1), std::vector<std::string>{"127.0.0.2:27500"});
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 1),
+              std::vector<std::string>{"127.0.0.2:27500"});
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"127.0.0.2:27500", "127.0.0.3:27500", "127.0.0.4:27500",
-                                                "127.0.0.5:27500"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"127.0.0.2:27500", "127.0.0.3:27500", "127.0.0.4:27500", "127.0.0.5:27500"}));
     ASSERT_EQ(r.masters.size(), 3u);
     EXPECT_TRUE(r.masters[0].answered);
     EXPECT_EQ(r.masters[0].servers, 3u);
@@ -246,7 +301,7 @@ struct FaultCase {
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class MasterFaults : public MasterQueryTest, public ::testing::WithParamInterface<FaultCase> {};
+class MasterFaults : public MasterQueryTest, public ::testing::WithParamInterface<FaultCase> { };
 
 sim::SimFaults Faults(bool truncate, bool garbage, bool duplicate, bool otherSource, bool closed = false)
 {
@@ -279,10 +334,16 @@ const std::vector<std::string> kAll = {"127.0.0.2:27500", "127.0.0.3:27500", "12
 INSTANTIATE_TEST_SUITE_P(
     Table, MasterFaults,
     ::testing::Values(
-        FaultCase{"qw_truncated", sim::SimKind::QuakeWorldMaster, Faults(true, false, false, false),
-                  {"127.0.0.2:27500", "127.0.0.3:27500"}, true},
-        FaultCase{"dp_truncated", sim::SimKind::DarkPlacesMaster, Faults(true, false, false, false),
-                  {"127.0.0.2:27500", "127.0.0.3:27500"}, true},
+        FaultCase{"qw_truncated",
+                  sim::SimKind::QuakeWorldMaster,
+                  Faults(true, false, false, false),
+                  {"127.0.0.2:27500", "127.0.0.3:27500"},
+                  true},
+        FaultCase{"dp_truncated",
+                  sim::SimKind::DarkPlacesMaster,
+                  Faults(true, false, false, false),
+                  {"127.0.0.2:27500", "127.0.0.3:27500"},
+                  true},
         FaultCase{"qw_garbage", sim::SimKind::QuakeWorldMaster, Faults(false, true, false, false), kAll, true},
         FaultCase{"dp_garbage", sim::SimKind::DarkPlacesMaster, Faults(false, true, false, false), kAll, true},
         FaultCase{"qw_duplicate", sim::SimKind::QuakeWorldMaster, Faults(false, false, true, false), kAll, true},
@@ -414,8 +475,9 @@ TEST_F(MasterQueryTest, DarkPlacesHeartbeatNeedsTheChallengeBack)
     // sends one per master setting and answers one of them)
     const std::string again = server.Receive().substr(prefix.size());
     EXPECT_EQ(again, challenge);
-    server.Send(port, "\xFF\xFF\xFF\xFFinfoResponse\n\\gamename\\DarkPlaces-Quake\\protocol\\3\\challenge\\"s + again +
-                          "\\clients\\0");
+    server.Send(port,
+                "\xFF\xFF\xFF\xFFinfoResponse\n\\gamename\\DarkPlaces-Quake\\protocol\\3\\challenge\\"s + again
+                    + "\\clients\\0");
     EXPECT_EQ(LearnedAfter(sim, 0, 1), std::vector<std::string>{server.Address()});
     MasterQueryOptions options;
     options.kind = MasterKind::DarkPlaces;

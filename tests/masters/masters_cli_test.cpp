@@ -81,15 +81,15 @@ TEST_F(MastersCli, ExitCodes)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("tarvik-cli: no master answered"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"masters"},
-             {"masters", "--kind", "hexen2", qwMaster},
-             {"masters", "--timeout", "0", qwMaster},
-             {"masters", "--timeout"},
-             {"masters", "--bogus", qwMaster},
-             {"masters", "127.0.0.1:99999"},
-             {"fetch", "quakeworld", "--servers", "x.dat", "--master"},
-             {"fetch", "quakeworld", "--servers", "x.dat", "--master", "m:0"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"masters"},
+                                               {"masters", "--kind", "hexen2", qwMaster},
+                                               {"masters", "--timeout", "0", qwMaster},
+                                               {"masters", "--timeout"},
+                                               {"masters", "--bogus", qwMaster},
+                                               {"masters", "127.0.0.1:99999"},
+                                               {"fetch", "quakeworld", "--servers", "x.dat", "--master"},
+                                               {"fetch", "quakeworld", "--servers", "x.dat", "--master", "m:0"}}) {
         r = test::RunCli(args);
         EXPECT_EQ(r.exitCode, 2) << args.back();
         EXPECT_NE(r.err.find("usage: tarvik-cli "), std::string::npos) << r.err;
@@ -125,8 +125,8 @@ TEST_F(MastersCli, FetchWithMastersFillsTheGamesList)
         for (const auto& l : lists)
             if (l.toObject()["id"].toInt() == id)
                 for (const auto& s : l.toObject()["servers"].toArray())
-                    out.push_back(s.toObject()["ip"].toString().toStdString() + ":" +
-                                  s.toObject()["port"].toString().toStdString());
+                    out.push_back(s.toObject()["ip"].toString().toStdString() + ":"
+                                  + s.toObject()["port"].toString().toStdString());
         return out;
     };
     EXPECT_EQ(serversOf(61451), (std::vector<std::string>{qwServer, nqServer}));
@@ -160,7 +160,8 @@ TEST(MastersCliHelp, EveryCommandOnOneAlignedLine)
         at += line.size() + 1;
     }
     EXPECT_GE(commands, 11);
-    EXPECT_NE(r.out.find("  masters [--kind quakeworld|quake] [--json] [--timeout MS] HOST:PORT..."), std::string::npos);
+    EXPECT_NE(r.out.find("  masters [--kind quakeworld|quake] [--json] [--timeout MS] HOST:PORT..."),
+              std::string::npos);
 }
 
 } // namespace

@@ -54,8 +54,8 @@ TEST(CliNet, ADamagedServerListFileIsLeftAlone)
     const std::string path = dir.Path("tkservers.dat");
     const std::string damaged("\x05\x00garbage", 9);
     std::ofstream(path, std::ios::binary).write(damaged.data(), std::streamsize(damaged.size()));
-    const CliRun r = Cli({"fetch", "hexen2", "--servers", QString::fromStdString(path), "--source",
-                          "62001=http://127.0.0.1:1/never"});
+    const CliRun r = Cli(
+        {"fetch", "hexen2", "--servers", QString::fromStdString(path), "--source", "62001=http://127.0.0.1:1/never"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("damaged file"), std::string::npos) << r.err;
     std::ifstream in(path, std::ios::binary);

@@ -16,9 +16,12 @@ struct ErrorTextCase {
     const char* text;
 };
 
-void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << "error " << c.code; }
+void PrintTo(const ErrorTextCase& c, std::ostream* os)
+{
+    *os << "error " << c.code;
+}
 
-class ErrorTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
+class ErrorTextTest : public ::testing::TestWithParam<ErrorTextCase> { };
 
 TEST_P(ErrorTextTest, WithAndWithoutBuffer)
 {
@@ -78,13 +81,13 @@ TEST(CyberProg, ReportsThroughTheMainFrame)
     prog.m_nFinalStep = 7;
     prog.SetStepCount(10);
     prog.ClearStatus();
-    prog.ShowStatus("");      // an empty text still counts as a step
+    prog.ShowStatus(""); // an empty text still counts as a step
     prog.ShowStatus("Limbo");
     EXPECT_EQ(frame.position, 2);
     prog.ShowFinalStep();
     prog.EndRefresh();
-    EXPECT_EQ(frame.Calls(), (std::vector<std::string>{"range:10", "clear", "status:", "status:Limbo", "pos:7",
-                                                       "end-refresh"}));
+    EXPECT_EQ(frame.Calls(),
+              (std::vector<std::string>{"range:10", "clear", "status:", "status:Limbo", "pos:7", "end-refresh"}));
     EXPECT_EQ(prog.ActiveDocument(), &doc);
     EXPECT_EQ(prog.MainFrame(), &frame);
 }

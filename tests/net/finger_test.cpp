@@ -96,7 +96,8 @@ TEST(FingerClient, Failures)
         {"no data", closesAtOnce.Port(), "127.0.0.1", "[Socket.Connect]: connection aborted\n"},
         {"silence", silent.Port(), "127.0.0.1", "[Socket.Connect]: connection timed out\n"},
         {"refused", freePort, "127.0.0.1", "[Socket.Connect]: connection refused\n"},
-        {"unresolvable", closesAtOnce.Port(), "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid", ""},
+        {"unresolvable", closesAtOnce.Port(),
+         "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid", ""},
         {"empty host", closesAtOnce.Port(), "", ""},
     };
     for (const auto& c : cases) {

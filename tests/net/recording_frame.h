@@ -12,7 +12,7 @@ namespace tarvik::test {
 
 class RecordingFrame : public MainFrameLink {
 public:
-    RecordingFrame() : m_previous(RegisterMainFrame(this)) {}
+    RecordingFrame() : m_previous(RegisterMainFrame(this)) { }
     ~RecordingFrame() override { RegisterMainFrame(m_previous); }
 
     void ShowStatus(const std::string& text) override

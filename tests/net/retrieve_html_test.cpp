@@ -283,12 +283,14 @@ TEST(RetrieveHtml, ASecondDigestChallengeWithAFoldedHeaderEndsCleanly)
     const auto responses = RecordedResponses("http-digest-second-challenge.bin");
     ASSERT_EQ(responses.size(), 3u);
     std::atomic<std::size_t> next{0};
-    ScriptedServer server([&](ScriptedConnection& c) {
-        c.ReadUntil("\r\n\r\n");
-        const std::size_t i = next++;
-        if (i < responses.size())
-            c.Write(responses[i]);
-    }, 3);
+    ScriptedServer server(
+        [&](ScriptedConnection& c) {
+            c.ReadUntil("\r\n\r\n");
+            const std::size_t i = next++;
+            if (i < responses.size())
+                c.Write(responses[i]);
+        },
+        3);
     test::ScopedUserInterface ui;
     ui.ui.credentialAnswers.push_back(Credentials{"clan", "secret"});
     HttpRetriever r;

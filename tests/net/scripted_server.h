@@ -23,7 +23,7 @@ namespace tarvik::test {
 
 class ScriptedConnection {
 public:
-    explicit ScriptedConnection(int fd) : m_fd(fd) {}
+    explicit ScriptedConnection(int fd) : m_fd(fd) { }
 
     // Reads until the bytes received since the last call hold marker; returns
     // those bytes (empty when the time ran out or the peer closed first).
@@ -45,8 +45,7 @@ public:
     std::string ReadToEnd(int timeoutMs = 5000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (ReadSome(deadline)) {
-        }
+        while (ReadSome(deadline)) { }
         return std::exchange(m_pending, {});
     }
     // True when nothing arrives for ms.
@@ -62,7 +61,8 @@ public:
 private:
     bool ReadSome(std::chrono::steady_clock::time_point deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return false;
         pollfd p{m_fd, POLLIN, 0};
@@ -163,7 +163,7 @@ private:
 inline std::string HttpAnswer(const std::string& status, const std::string& headers, const std::string& body)
 {
     return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(body.size())
-         + "\r\nConnection: close\r\n\r\n" + body;
+        + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // A server that answers every request with the same text.

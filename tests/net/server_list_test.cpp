@@ -1,5 +1,5 @@
-#include "net/web_server_list.h"
 #include "net/server_list_fetch.h"
+#include "net/web_server_list.h"
 
 #include "data/categories.h"
 #include "data/clan_document.h"
@@ -153,11 +153,8 @@ TEST(SplitIntoLines, LineEnds)
         std::string page;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"a\rb\r\n", {"a\rb"}},
-        {"\r\n", {""}},
+        {"a\r\nb\r\n", {"a", "b"}}, {"a\nb", {"a", "b"}}, {"a\n\nb\n", {"a", "", "b"}},
+        {"a\rb\r\n", {"a\rb"}},     {"\r\n", {""}},
     };
     for (const auto& c : cases) {
         WebServerList list;
@@ -190,8 +187,7 @@ public:
                                               : HttpAnswer("200 OK", "", it->second));
               },
               connections)
-    {
-    }
+    { }
     std::string Url(const std::string& path) const { return m_server.Url(path); }
     std::vector<std::string> Paths() const
     {
@@ -316,7 +312,8 @@ TEST_F(FetchTest, HexenAddressValues)
 
 TEST_F(FetchTest, ListFileLinesBecomeServersWithoutDuplicates)
 {
-    ListSite site(Pages{{"/62012", "10.0.0.4 some words Sydney\r\n10.0.0.4 some words Sydney\r\n\r\n10.0.0.6 Perth\r\n"}});
+    ListSite site(
+        Pages{{"/62012", "10.0.0.4 some words Sydney\r\n10.0.0.4 some words Sydney\r\n\r\n10.0.0.6 Perth\r\n"}});
     EXPECT_TRUE(FetchCategory(doc, IDS_QUAKE_AUSTRALIA, site.Setup()));
     const auto servers = List(IDS_QUAKE_AUSTRALIA);
     ASSERT_EQ(servers.size(), 3u);
@@ -329,9 +326,10 @@ TEST_F(FetchTest, ListFileLinesBecomeServersWithoutDuplicates)
 
 TEST_F(FetchTest, QuakeTablePage)
 {
-    ListSite site(Pages{{"/62002", "<TABLE>\n<TR><TD>Host</TD><TD>IP</TD><TD>Where</TD><TD>Name</TD></TR>\n"
-                              "<TR><TD><A HREF=x.html>host</TD><TD>10.0.0.5</TD><TD>USA</TD><TD>Name</TD></TR>\n"
-                              "</TABLE>"}});
+    ListSite site(Pages{{"/62002",
+                         "<TABLE>\n<TR><TD>Host</TD><TD>IP</TD><TD>Where</TD><TD>Name</TD></TR>\n"
+                         "<TR><TD><A HREF=x.html>host</TD><TD>10.0.0.5</TD><TD>USA</TD><TD>Name</TD></TR>\n"
+                         "</TABLE>"}});
     EXPECT_TRUE(FetchCategory(doc, IDS_QUAKE_SERVERS, site.Setup()));
     const auto servers = List(IDS_QUAKE_SERVERS);
     ASSERT_EQ(servers.size(), 2u);
@@ -369,8 +367,9 @@ TEST_F(FetchTest, SourceUrlsComeFromTheHostSettings)
 
 TEST_F(FetchTest, QuakeCommandOrderClassificationAndViewUpdate)
 {
-    ListSite site(Pages{{"/62002", "<TABLE><TR><TD>a.html.</TD><TD>10.0.0.7</TD><TD>X</TD><TD>new ctf box</TD></TR></TABLE>"},
-                   {"/62010", "10.0.0.8 Boston\n"}});
+    ListSite site(
+        Pages{{"/62002", "<TABLE><TR><TD>a.html.</TD><TD>10.0.0.7</TD><TD>X</TD><TD>new ctf box</TD></TR></TABLE>"},
+              {"/62010", "10.0.0.8 Boston\n"}});
     ClanServer old = Server("10.0.0.1");
     old.m_strName = "old ctf server";
     old.m_strAddress = "ctf.example.net";

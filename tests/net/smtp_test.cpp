@@ -22,12 +22,9 @@ const char* const kDelivered = "Master, Messages were delivered to your email ho
 // gives (by the command's first word), or drops the line when that reply is
 // "DROP". Greets after greetDelayMs and notes whether the client spoke first.
 struct SmtpScript {
-    std::map<std::string, std::string> replies = {{"HELO", "250 hi\r\n"},
-                                                  {"MAIL", "250 ok\r\n"},
-                                                  {"RCPT", "250 ok\r\n"},
-                                                  {"DATA", "354 go ahead\r\n"},
-                                                  {".", "250 queued\r\n"},
-                                                  {"QUIT", "221 bye\r\n"}};
+    std::map<std::string, std::string> replies = {{"HELO", "250 hi\r\n"},  {"MAIL", "250 ok\r\n"},
+                                                  {"RCPT", "250 ok\r\n"},  {"DATA", "354 go ahead\r\n"},
+                                                  {".", "250 queued\r\n"}, {"QUIT", "221 bye\r\n"}};
     std::string greeting = "220 loopback ESMTP\r\n";
     int greetDelayMs = 0;
     std::atomic<bool> spokeFirst{false};
@@ -93,21 +90,23 @@ TEST(SmtpSender, TheWholeDialogueByteForByte)
     EXPECT_EQ(s.messages, std::vector<std::string>{kDelivered});
     EXPECT_FALSE(script.spokeFirst) << "the client must wait for the greeting";
     ASSERT_EQ(transcripts.size(), 1u);
-    const std::regex date("Date:(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} "
-                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n");
+    const std::regex date(
+        "Date:(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n");
     const std::string withoutDate = std::regex_replace(transcripts[0], date, "Date:<now>\r\n");
-    EXPECT_EQ(withoutDate, "HELO 127.0.0.1\r\n"
-                           "MAIL FROM:<leader@clan.example>\r\n"
-                           "RCPT TO:<a@clan.example>\r\n"
-                           "RCPT TO:<b@clan.example>\r\n"
-                           "DATA\r\n"
-                           "Date:<now>\r\n"
-                           "REPLY_TO:leader@clan.example\r\n"
-                           "From:leader@clan.example\r\n"
-                           "Subject:War tonight\r\n"
-                           "To:a@clan.example, b@clan.example\r\n\r\n\r\n"
-                           "Be there.\r\n..\r\n..hidden\r\nQUIT\r\nend\r\n.\r\n"
-                           "QUIT\r\n");
+    EXPECT_EQ(withoutDate,
+              "HELO 127.0.0.1\r\n"
+              "MAIL FROM:<leader@clan.example>\r\n"
+              "RCPT TO:<a@clan.example>\r\n"
+              "RCPT TO:<b@clan.example>\r\n"
+              "DATA\r\n"
+              "Date:<now>\r\n"
+              "REPLY_TO:leader@clan.example\r\n"
+              "From:leader@clan.example\r\n"
+              "Subject:War tonight\r\n"
+              "To:a@clan.example, b@clan.example\r\n\r\n\r\n"
+              "Be there.\r\n..\r\n..hidden\r\nQUIT\r\nend\r\n.\r\n"
+              "QUIT\r\n");
     EXPECT_EQ(s.frame.back(), "clear");
     EXPECT_NE(std::find(s.frame.begin(), s.frame.end(), "pos:10"), s.frame.end());
 }
@@ -224,12 +223,25 @@ TEST(SmtpSender, InputsRefusedBeforeAnyConnection)
     } cases[] = {
         {"", "s", "me@x", {"a@x"}, "Please Enter SMTP hostname in Option page, Thank you."},
         {"HOST", "s\r\nBcc: victim@x", "me@x", {"a@x"}, "Master, the subject holds a line break; nothing was sent."},
-        {"HOST", "s", "me@x>\r\nRCPT TO:<v@x", {"a@x"},
+        {"HOST",
+         "s",
+         "me@x>\r\nRCPT TO:<v@x",
+         {"a@x"},
          "Master, the sender address holds a line break; nothing was sent."},
-        {"HOST", "s", "me@x", {"a@x", "b@x\nDATA"}, "Master, the recipient address holds a line break; nothing was sent."},
-        {"unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid", "s", "me@x", {"a@x"},
+        {"HOST",
+         "s",
+         "me@x",
+         {"a@x", "b@x\nDATA"},
+         "Master, the recipient address holds a line break; nothing was sent."},
+        {"unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid",
+         "s",
+         "me@x",
+         {"a@x"},
          "Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address"},
-        {"HOST:notaport", "s", "me@x", {"a@x"},
+        {"HOST:notaport",
+         "s",
+         "me@x",
+         {"a@x"},
          "Fail to Find SMTP server, \r\nPlease make sure you have the correct SMTP host address"},
     };
     ScriptedServer server([](ScriptedConnection&) {}, 1);
@@ -290,8 +302,8 @@ TEST(SmtpSender, CancelFromAnotherThreadStopsBeforeTheMessageStarts)
         smtp.Cancel();
         release = true;
     });
-    const int result = smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@clan.example", "body",
-                                     {"a@clan.example"});
+    const int result =
+        smtp.SendMail("127.0.0.1:" + std::to_string(server.Port()), "s", "me@clan.example", "body", {"a@clan.example"});
     user.join();
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(smtp.Cancelled());
@@ -327,13 +339,13 @@ TEST(SmtpSender, ReplyCodeIsTheLastLinesThreeDigits)
     const Case cases[] = {
         {"220 ready\r\n", 220},
         {"250-mail.example\r\n250-SIZE 1000\r\n250 HELP\r\n", 250},
-        {"250-first\r\n", -1},            // more lines to come
+        {"250-first\r\n", -1}, // more lines to come
         {"250 no line end yet", -1},
-        {"354\r\n", 354},                 // a code alone
+        {"354\r\n", 354}, // a code alone
         {"25x broken\r\n", -1},
         {"", -1},
         {"\n", -1},
-        {"2\n", -1},                       // shorter than a code
+        {"2\n", -1}, // shorter than a code
     };
     for (const auto& c : cases)
         EXPECT_EQ(SmtpReplyCode(c.reply), c.code) << c.reply;

@@ -3,14 +3,14 @@
 // aiosmtpd on 12525 storing mail in NET_PEERS_RUN/mail/new, and in.fingerd
 // on 10079 with the user "tarviknews".
 
-#include "net_peers_env.h"
+#include "../net/recording_frame.h"
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "net/finger_client.h"
-#include "net/smtp_client.h"
 #include "net/http_retriever.h"
 #include "net/server_list_fetch.h"
-#include "../net/recording_frame.h"
+#include "net/smtp_client.h"
+#include "net_peers_env.h"
 #include "recording_user_interface.h"
 #include "temp_settings.h"
 
@@ -100,8 +100,8 @@ TEST_F(NginxPeer, AnswersAsRetrieved)
     struct Case {
         const char* path;
         int result;
-        const char* page;      // exact page, or nullptr to skip
-        const char* inOutput;  // a diagnostic line expected on stdout
+        const char* page; // exact page, or nullptr to skip
+        const char* inOutput; // a diagnostic line expected on stdout
     } cases[] = {
         {"/inline.txt", 0, "127.0.0.1:27500\n", "Status Code is 200\n"},
         {"/redir", 0, "127.0.0.1:27500\n", "Caution: redirected to http://127.0.0.1:18080/servers.txt\n"},
@@ -184,8 +184,9 @@ TEST_F(HttpPeer, MissingPageIsReadButFillsNoCategory)
 TEST_F(HttpPeer, CliFetchWritesTheServerListFile)
 {
     const std::string www = Run() + "/www";
-    WriteFile(www + "/lists/qw-limbo.html",
-              "<html><body><a name=\"10.0.0.1:27500\">Limbo</a>\n<a name=\"10.0.0.2:27000\">master</a></body></html>\n");
+    WriteFile(
+        www + "/lists/qw-limbo.html",
+        "<html><body><a name=\"10.0.0.1:27500\">Limbo</a>\n<a name=\"10.0.0.2:27000\">master</a></body></html>\n");
     WriteFile(www + "/lists/hexen.html", "<html><a address=10.0.0.3\">Hexen box</a></html>");
     WriteFile(www + "/lists/ip-aus.lst", "10.0.0.4 some words Sydney\r\n10.0.0.4 some words Sydney\r\n\r\n");
     const std::string dat = settings.Path("tkservers.dat");
@@ -204,13 +205,14 @@ TEST_F(HttpPeer, CliFetchWritesTheServerListFile)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("Tarvik cannot find server list files through Internet"), std::string::npos);
     // quake: every download fails -> exit 1, the file keeps the other lists
-    r = Cli({"fetch", "quake", "--servers", QString::fromStdString(dat), "--source", "62002=http://127.0.0.1:18000/none",
-             "--source", "62010=http://127.0.0.1:18000/none", "--source", "62011=http://127.0.0.1:18000/none",
-             "--source", "62012=http://127.0.0.1:18000/none"});
+    r = Cli({"fetch", "quake", "--servers", QString::fromStdString(dat), "--source",
+             "62002=http://127.0.0.1:18000/none", "--source", "62010=http://127.0.0.1:18000/none", "--source",
+             "62011=http://127.0.0.1:18000/none", "--source", "62012=http://127.0.0.1:18000/none"});
     EXPECT_EQ(r.code, 1);
     r = Cli({"fetch", "quake", "--servers", QString::fromStdString(dat), "--source",
-             QString::fromStdString("62012=" + kHttp + "/lists/ip-aus.lst"), "--source", "62002=http://127.0.0.1:18000/none",
-             "--source", "62010=http://127.0.0.1:18000/none", "--source", "62011=http://127.0.0.1:18000/none"});
+             QString::fromStdString("62012=" + kHttp + "/lists/ip-aus.lst"), "--source",
+             "62002=http://127.0.0.1:18000/none", "--source", "62010=http://127.0.0.1:18000/none", "--source",
+             "62011=http://127.0.0.1:18000/none"});
     EXPECT_EQ(r.code, 0) << r.err;
 
     r = Cli({"servers", "show", QString::fromStdString(dat)});
@@ -267,20 +269,21 @@ TEST_F(SmtpPeer, DeliveredMessageAsTheServerStoresIt)
               1);
     EXPECT_EQ(ui.ui.MessageTexts(),
               std::vector<std::string>{"Master, Messages were delivered to your email host successfully"});
-    EXPECT_EQ(WithoutVaryingLines(TakeStoredMessage(Run())), "Date: <now>\n"
-                                                             "REPLY_TO: leader@clan.example\n"
-                                                             "From: leader@clan.example\n"
-                                                             "Subject: War tonight\n"
-                                                             "To: a@clan.example, b@clan.example\n"
-                                                             "X-Peer: <peer>\n"
-                                                             "X-MailFrom: leader@clan.example\n"
-                                                             "X-RcptTo: a@clan.example, b@clan.example\n"
-                                                             "\n"
-                                                             "\n"
-                                                             "Be there.\n"
-                                                             ".\n"
-                                                             "..two dots\n"
-                                                             "QUIT\n");
+    EXPECT_EQ(WithoutVaryingLines(TakeStoredMessage(Run())),
+              "Date: <now>\n"
+              "REPLY_TO: leader@clan.example\n"
+              "From: leader@clan.example\n"
+              "Subject: War tonight\n"
+              "To: a@clan.example, b@clan.example\n"
+              "X-Peer: <peer>\n"
+              "X-MailFrom: leader@clan.example\n"
+              "X-RcptTo: a@clan.example, b@clan.example\n"
+              "\n"
+              "\n"
+              "Be there.\n"
+              ".\n"
+              "..two dots\n"
+              "QUIT\n");
 }
 
 TEST_F(SmtpPeer, CliMail)
@@ -294,8 +297,8 @@ TEST_F(SmtpPeer, CliMail)
     EXPECT_NE(stored.find("\n\n\nline one\n.\n"), std::string::npos) << stored;
 
     // a refused recipient is no delivery
-    r = Cli({"mail", "--host", QString::fromStdString(kSmtp), "--from", "me@clan.example", "--to", "a@b@c",
-             "--subject", "Hello"},
+    r = Cli({"mail", "--host", QString::fromStdString(kSmtp), "--from", "me@clan.example", "--to", "a@b@c", "--subject",
+             "Hello"},
             "x\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("refused the recipient <a@b@c>:\r\n553 5.1.3 Error: malformed address"), std::string::npos)
@@ -326,7 +329,8 @@ TEST_F(FingerPeer, NewsIsThePlanOfTheNewsAccount)
 TEST_F(FingerPeer, Failures)
 {
     // in.fingerd says nothing on the connection for an unknown account
-    for (const char* host : {"127.0.0.1:10079", "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"}) {
+    for (const char* host :
+         {"127.0.0.1:10079", "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"}) {
         const auto r = Cli({"news", "--host", host, "--account", "nosuchaccount"});
         EXPECT_EQ(r.code, 1) << host;
         EXPECT_EQ(r.out, "") << host;

@@ -30,10 +30,14 @@ protected:
 
     QString ConfigHome() const
     {
-        return GetParam() ? m_home.filePath(QStringLiteral("elsewhere/cfg")) : m_home.filePath(QStringLiteral(".config"));
+        return GetParam() ? m_home.filePath(QStringLiteral("elsewhere/cfg"))
+                          : m_home.filePath(QStringLiteral(".config"));
     }
     QString NewFile() const { return ConfigHome() + QStringLiteral("/tarvik/tarvik.conf"); }
-    QString OldFile() const { return ConfigHome() + QStringLiteral("/Local AppWizard-Generated Applications/Tarvik.conf"); }
+    QString OldFile() const
+    {
+        return ConfigHome() + QStringLiteral("/Local AppWizard-Generated Applications/Tarvik.conf");
+    }
 
     static void Write(const QString& path, const QByteArray& text)
     {

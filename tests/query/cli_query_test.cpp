@@ -62,7 +62,8 @@ TEST_F(CliQuerySim, JsonKeepsTheOrderGivenAndNamesTheKind)
         std::ofstream out(list);
         out << "# servers\n\n" << m_servers[1] << "\n";
     }
-    const auto r = RunCli({"query", "--json", "--kind", "any", m_servers[0], "@" + list, "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"});
+    const auto r = RunCli({"query", "--json", "--kind", "any", m_servers[0], "@" + list,
+                           "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"});
     ASSERT_EQ(r.exitCode, 1) << r.err; // one server could not be asked
     const QJsonArray a = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array();
     ASSERT_EQ(a.size(), 3);
@@ -82,7 +83,8 @@ TEST_F(CliQuerySim, JsonKeepsTheOrderGivenAndNamesTheKind)
     const QJsonObject bad = a[2].toObject();
     EXPECT_TRUE(bad["kind"].isNull());
     EXPECT_EQ(bad["error"].toString(), "host not found");
-    EXPECT_EQ(bad["server"].toString(), "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid");
+    EXPECT_EQ(bad["server"].toString(),
+              "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid");
 }
 
 // The bytes stay; the readable forms and the country sit beside them. The

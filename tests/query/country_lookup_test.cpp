@@ -20,10 +20,10 @@ std::vector<test::MmdbNetwork> Networks()
         {Ip("216.160.83.56"), 29, "US", ""},
         {Ip("81.2.69.0"), 24, "GB", "Great Britain"}, // GeoIP2 shape with its own English name
         {Ip("202.0.0.0"), 8, "NZ", ""},
-        {Ip("202.1.0.0"), 16, "au", ""},               // inside the /8, lower case in the file
-        {Ip("10.0.0.0"), 8, "SE", ""},                 // private: never asked for
-        {Ip("127.0.0.0"), 8, "US", ""},                // loopback: never asked for
-        {Ip("1.0.0.0"), 24, "X1", ""},                 // not a country code
+        {Ip("202.1.0.0"), 16, "au", ""}, // inside the /8, lower case in the file
+        {Ip("10.0.0.0"), 8, "SE", ""}, // private: never asked for
+        {Ip("127.0.0.0"), 8, "US", ""}, // loopback: never asked for
+        {Ip("1.0.0.0"), 24, "X1", ""}, // not a country code
     };
 }
 
@@ -60,18 +60,30 @@ TEST_F(CountryDb, AddressesGiveTheirCountryAndNothingElse)
         const char* code; // nullptr: no country
         const char* name;
     } cases[] = {
-        {"89.160.20.112", "SE", "Sweden"},       {"89.160.20.127", "SE", "Sweden"}, // both ends of the /28
-        {"89.160.20.111", nullptr, nullptr},     {"89.160.20.128", nullptr, nullptr},
-        {"216.160.83.60", "US", "United States"}, {"81.2.69.255", "GB", "Great Britain"},
-        {"202.200.1.1", "NZ", "New Zealand"},    {"202.1.255.255", "AU", "Australia"},
-        {"10.1.2.3", nullptr, nullptr},          {"127.0.0.1", nullptr, nullptr},
-        {"192.168.1.1", nullptr, nullptr},       {"172.16.0.9", nullptr, nullptr},
-        {"100.64.0.1", nullptr, nullptr},        {"169.254.1.1", nullptr, nullptr},
-        {"255.255.255.255", nullptr, nullptr},   {"224.0.0.1", nullptr, nullptr},
-        {"1.0.0.1", nullptr, nullptr},           {"8.8.8.8", nullptr, nullptr}, // not in the file
-        {"", nullptr, nullptr},                  {"localhost", nullptr, nullptr},
-        {"89.160.20.112:26000", nullptr, nullptr}, {"256.1.1.1", nullptr, nullptr},
-        {"1.2.3", nullptr, nullptr},             {"::1", nullptr, nullptr},
+        {"89.160.20.112", "SE", "Sweden"},
+        {"89.160.20.127", "SE", "Sweden"}, // both ends of the /28
+        {"89.160.20.111", nullptr, nullptr},
+        {"89.160.20.128", nullptr, nullptr},
+        {"216.160.83.60", "US", "United States"},
+        {"81.2.69.255", "GB", "Great Britain"},
+        {"202.200.1.1", "NZ", "New Zealand"},
+        {"202.1.255.255", "AU", "Australia"},
+        {"10.1.2.3", nullptr, nullptr},
+        {"127.0.0.1", nullptr, nullptr},
+        {"192.168.1.1", nullptr, nullptr},
+        {"172.16.0.9", nullptr, nullptr},
+        {"100.64.0.1", nullptr, nullptr},
+        {"169.254.1.1", nullptr, nullptr},
+        {"255.255.255.255", nullptr, nullptr},
+        {"224.0.0.1", nullptr, nullptr},
+        {"1.0.0.1", nullptr, nullptr},
+        {"8.8.8.8", nullptr, nullptr}, // not in the file
+        {"", nullptr, nullptr},
+        {"localhost", nullptr, nullptr},
+        {"89.160.20.112:26000", nullptr, nullptr},
+        {"256.1.1.1", nullptr, nullptr},
+        {"1.2.3", nullptr, nullptr},
+        {"::1", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         const auto country = lookup.Lookup(c.ip);
@@ -92,7 +104,8 @@ TEST_F(CountryDb, FixedAnswersComeFirst)
 {
     std::string error;
     CountryLookup lookup(CountryDatabase::Open(m_path, error));
-    lookup.SetFixed({{"127.0.0.1:26001", "se"}, {"127.0.0.1", "NZ"}, {"89.160.20.112", "FI"}, {"127.0.0.1:26009", "bad"}});
+    lookup.SetFixed(
+        {{"127.0.0.1:26001", "se"}, {"127.0.0.1", "NZ"}, {"89.160.20.112", "FI"}, {"127.0.0.1:26009", "bad"}});
     EXPECT_EQ(lookup.Lookup("127.0.0.1", "26001"), (Country{"SE", "Sweden"}));
     EXPECT_EQ(lookup.Lookup("127.0.0.1", "26002")->code, "NZ");
     EXPECT_EQ(lookup.Lookup("127.0.0.1")->code, "NZ");

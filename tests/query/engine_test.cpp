@@ -60,7 +60,10 @@ SimServerConfig Server(SimKind kind, const std::string& name)
 SimServerConfig Populated(SimKind kind, const std::string& name)
 {
     SimServerConfig c = Server(kind, name);
-    c.players = {{0, std::string("\x92\x93" "Ace"), 4, 13, 25, 3725, 48, "base", "10.0.0.1:27001"},
+    c.players = {{0,
+                  std::string("\x92\x93"
+                              "Ace"),
+                  4, 13, 25, 3725, 48, "base", "10.0.0.1:27001"},
                  {1, "Bob", 1, 2, -3, 59, 120, "skin2", "10.0.0.2:27001"}};
     c.rules = {{"sv_gravity", "800"}, {"deathmatch", "1"}, {"teamplay", "0"}, {"samelevel", "2"}};
     return c;
@@ -205,7 +208,8 @@ TEST_F(SimFixture, JobsThatDoNotRunLeaveTheRecordAlone)
     const ClanServer unknownBefore = unknown;
     testing::internal::CaptureStderr();
     EXPECT_EQ(engine.QueryServer(unknown, QUERY_QUAKE), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid: host not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid: host not found\n");
     EXPECT_EQ(unknown, unknownBefore);
 
     engine.FailNextWaitForTesting(EINVAL);
@@ -250,8 +254,9 @@ TEST_F(SimFixture, QuakeWalkAsksEachRuleAndPlayerOnce)
     std::vector<std::string> sent;
     for (const auto& r : RequestsOf(0))
         sent.push_back(r.bytes);
-    EXPECT_EQ(sent, (std::vector<std::string>{ServerInfoRequest(false), RuleInfoRequest(""), PlayerInfoRequest(0),
-                                              RuleInfoRequest("r1"), RuleInfoRequest("r2")}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{ServerInfoRequest(false), RuleInfoRequest(""), PlayerInfoRequest(0),
+                                        RuleInfoRequest("r1"), RuleInfoRequest("r2")}));
     // Four answers of at least 20 ms each over five requests.
     EXPECT_GE(s.m_nPing, 4 * 20 / 5);
 }
@@ -276,12 +281,12 @@ struct FaultCase {
     const char* what;
     SimKind kind;
     void (*set)(sim::SimFaults&);
-    std::string name;    // expected m_strName ("Server": nothing reported)
-    int players;         // expected players in the list
+    std::string name; // expected m_strName ("Server": nothing reported)
+    int players; // expected players in the list
     const char* diagnostic;
 };
 
-class Faults : public SimFixture, public testing::WithParamInterface<FaultCase> {};
+class Faults : public SimFixture, public testing::WithParamInterface<FaultCase> { };
 
 TEST_P(Faults, AreHandled)
 {
@@ -314,14 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"quake_reply_cut_short", SimKind::Quake, [](sim::SimFaults& f) { f.truncate = true; }, "Faulty", 0,
                   "error on packet opcode 83"},
         FaultCase{"duplicate_replies", SimKind::Quake, [](sim::SimFaults& f) { f.duplicate = true; }, "Faulty", 2, ""},
-        FaultCase{"quakeworld_duplicates", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.duplicate = true; },
-                  "Faulty", 2, ""},
-        FaultCase{"odd_quakeworld_header", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.oddHeader = true; },
-                  "Faulty", 2, "Odd packet from QW server, processing anyway ...\n"},
+        FaultCase{"quakeworld_duplicates", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.duplicate = true; }, "Faulty",
+                  2, ""},
+        FaultCase{"odd_quakeworld_header", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.oddHeader = true; }, "Faulty",
+                  2, "Odd packet from QW server, processing anyway ...\n"},
         FaultCase{"quakeworld_reply_cut_in_last_name", SimKind::QuakeWorld,
                   [](sim::SimFaults& f) { f.truncate = true; }, "Faulty", 1, ""},
-        FaultCase{"three_number_player_line", SimKind::QuakeWorld,
-                  [](sim::SimFaults& f) { f.badPlayerLine = true; }, "Server", 0, ""}),
+        FaultCase{"three_number_player_line", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.badPlayerLine = true; },
+                  "Server", 0, ""}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
 TEST_F(SimFixture, LossIsRecoveredByRepeats)
@@ -367,7 +372,6 @@ TEST_F(SimFixture, ManyServerWalkSurvivesHeavyLoss)
     EXPECT_EQ(s.m_nPlayers, 3);
 }
 
-
 struct Outcome {
     int kind;
     std::string name, map, players;
@@ -410,16 +414,17 @@ TEST_F(SimFixture, AnyGivesTheAnswersOfAuto)
         std::vector<int> calls(tasks.size(), 0);
         QueryEngine engine;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(engine.QueryServers(tasks, 2, [&](std::size_t i) {
-            ++calls.at(i);
-            EXPECT_TRUE(tasks[i].finished);
-        }), 0);
+        ASSERT_EQ(engine.QueryServers(tasks, 2,
+                                      [&](std::size_t i) {
+                                          ++calls.at(i);
+                                          EXPECT_TRUE(tasks[i].finished);
+                                      }),
+                  0);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(calls, std::vector<int>(tasks.size(), 1));
         for (const auto& t : tasks)
-            outcomes[allAtOnce].push_back(
-                {t.kind, t.server.m_strName, t.server.m_strMap, t.server.m_strPlayers, t.server.m_rules,
-                 Names(t.server), t.lookupError});
+            outcomes[allAtOnce].push_back({t.kind, t.server.m_strName, t.server.m_strMap, t.server.m_strPlayers,
+                                           t.server.m_rules, Names(t.server), t.lookupError});
     }
     const std::vector<Outcome>& got = outcomes[false];
     ASSERT_EQ(got.size(), 7u);
@@ -497,8 +502,9 @@ TEST_F(SimFixture, ShortOfDescriptorsLowersTheNumberInFlight)
     }
     // 40 servers asked three ways at once want 120 sockets; the shell
     // leaves the program far fewer.
-    const auto r = test::RunProgram("/bin/sh", {"-c", "ulimit -n 32 && exec \"$0\" query --kind any --max-open 40 --json @\"$1\"",
-                                                TARVIK_CLI, list});
+    const auto r = test::RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -n 32 && exec \"$0\" query --kind any --max-open 40 --json @\"$1\"", TARVIK_CLI, list});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (int i = 0; i < 40; ++i)
         EXPECT_NE(r.out.find("\"name\": \"S" + std::to_string(i) + "\""), std::string::npos) << i;

@@ -21,10 +21,18 @@ TEST(PlayerNameText, TranslatesQuakeCharacters)
         {"Plain Name", "Plain Name"},
         {std::string("\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b"), "0123456789"},
         {std::string("\x12\x13\x1b"), "019"},
-        {std::string("\x10" "clan" "\x11"), "[clan]"},
-        {std::string("\x90" "x" "\x91"), "[x]"},
-        {std::string("a\nb\x0c" "c\r"), "a]b]c]"},
-        {std::string("\xc1\xe2\xa0"), "Ab "},       // high half: top bit cleared
+        {std::string("\x10"
+                     "clan"
+                     "\x11"),
+         "[clan]"},
+        {std::string("\x90"
+                     "x"
+                     "\x91"),
+         "[x]"},
+        {std::string("a\nb\x0c"
+                     "c\r"),
+         "a]b]c]"},
+        {std::string("\xc1\xe2\xa0"), "Ab "}, // high half: top bit cleared
         {std::string("\x01\x7f\x80\x9c x", 6), "#<(. x"}, // no byte is dropped
         {std::string("z\0z", 3), "z.z"},
     };
@@ -54,8 +62,8 @@ TEST(DisplayHelpers, PlayTimePingAndColour)
         bool withSeconds;
         const char* text;
     } times[] = {
-        {3725, true, " 1h 2m 5s"}, {3725, false, " 1h 2m"}, {45, false, "    0m"}, {45, true, "      45s"},
-        {0, false, "    0m"},      {0, true, "       0s"},  {60, true, "    1m 0s"}, {7200, false, " 2h 0m"},
+        {3725, true, " 1h 2m 5s"},  {3725, false, " 1h 2m"}, {45, false, "    0m"},   {45, true, "      45s"},
+        {0, false, "    0m"},       {0, true, "       0s"},  {60, true, "    1m 0s"}, {7200, false, " 2h 0m"},
         {360000, false, "100h 0m"}, // a hundred hours widens the field instead of losing a digit
     };
     for (const auto& t : times)
@@ -95,7 +103,8 @@ TEST(AddressHelpers, LookupsInBothDirections)
     EXPECT_EQ(HostToAddress("192.0.2.7"), "192.0.2.7");
     EXPECT_EQ(HostToAddress("127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(HostToAddress("localhost"), "127.0.0.1");
-    EXPECT_EQ(HostToAddress("unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"), "0.0.0.0");
+    EXPECT_EQ(HostToAddress("unresolvable-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.invalid"),
+              "0.0.0.0");
     EXPECT_EQ(AddressToHost("localhost"), "0.0.0.0"); // a name is not looked up
     EXPECT_EQ(AddressToHost("127.0.0.1"), "localhost");
     EXPECT_EQ(LookupErrorText(11001), "host not found");
@@ -115,7 +124,9 @@ TEST(Pinger, MissingServiceIsSaidOnce)
         EXPECT_FALSE(ping.HasService());
     }
     Pinger::SetOpenerForTesting([](IcmpSocket&, int&) { return true; });
-    { Pinger ping; }
+    {
+        Pinger ping;
+    }
     Pinger::SetOpenerForTesting(previous);
     ASSERT_EQ(ui.ui.messages.size(), 1u);
     EXPECT_EQ(ui.ui.messages[0].text, "Unable to locate ICMP.DLL!");
@@ -131,7 +142,7 @@ struct QwCase {
     std::optional<std::string> status;
     std::string map;
     int maxPlayers;
-    std::vector<std::string> rules;   // "name=value" in list order
+    std::vector<std::string> rules; // "name=value" in list order
     std::vector<std::string> players; // "number name skin frags time ping shirt/pants" in list order
     std::optional<std::string> error;
 };
@@ -153,7 +164,7 @@ QueryEntry Parse(const std::string& reply)
 
 const std::string kHeader("\xff\xff\xff\xffn", 5);
 
-class QuakeWorldStatus : public testing::TestWithParam<QwCase> {};
+class QuakeWorldStatus : public testing::TestWithParam<QwCase> { };
 
 TEST_P(QuakeWorldStatus, Parses)
 {
@@ -168,9 +179,9 @@ TEST_P(QuakeWorldStatus, Parses)
     EXPECT_EQ(rules, c.rules);
     std::vector<std::string> players;
     for (const auto& p : e.playerList)
-        players.push_back(std::to_string(p.number) + " " + p.name.value_or("-") + " " + p.skin.value_or("-") + " " +
-                          std::to_string(p.frags) + " " + std::to_string(p.time) + " " + std::to_string(p.ping) + " " +
-                          std::to_string(p.shirt) + "/" + std::to_string(p.pants));
+        players.push_back(std::to_string(p.number) + " " + p.name.value_or("-") + " " + p.skin.value_or("-") + " "
+                          + std::to_string(p.frags) + " " + std::to_string(p.time) + " " + std::to_string(p.ping) + " "
+                          + std::to_string(p.shirt) + "/" + std::to_string(p.pants));
     EXPECT_EQ(players, c.players);
     EXPECT_EQ(e.players, static_cast<int>(e.playerList.size()));
     EXPECT_EQ(e.errorText, c.error);
@@ -179,31 +190,75 @@ TEST_P(QuakeWorldStatus, Parses)
 INSTANTIATE_TEST_SUITE_P(
     Replies, QuakeWorldStatus,
     testing::Values(
-        QwCase{"name map and size only", kHeader + "\\hostname\\My Server\\map\\dm6\\maxclients\\8\n",
-               "My Server", "dm6", 8, {}, {}, std::nullopt},
+        QwCase{"name map and size only",
+               kHeader + "\\hostname\\My Server\\map\\dm6\\maxclients\\8\n",
+               "My Server",
+               "dm6",
+               8,
+               {},
+               {},
+               std::nullopt},
         QwCase{"no hostname", kHeader + "\\map\\dm6\\maxclients\\8\n", std::nullopt, "dm6", 8, {}, {}, std::nullopt},
         QwCase{"rules and players come out reversed",
                kHeader + "\\a\\1\\hostname\\S\\b\\2\n1 5 3 40 \"one\" \"base\" 4 13\n2 -1 0 999 \"two\" \"\" 0 1\n",
-               "S", "", 0, {"b=2", "a=1"},
-               {"2 two  -1 0 999 0/1", "1 one base 5 180 40 4/13"}, std::nullopt},
-        QwCase{"real server spacing", kHeader + "\\hostname\\S\n4 0 0 999   \"Tester\"   \"\"   4 12\n", "S", "", 0,
-               {}, {"4 Tester  0 0 999 4/12"}, std::nullopt},
+               "S",
+               "",
+               0,
+               {"b=2", "a=1"},
+               {"2 two  -1 0 999 0/1", "1 one base 5 180 40 4/13"},
+               std::nullopt},
+        QwCase{"real server spacing",
+               kHeader + "\\hostname\\S\n4 0 0 999   \"Tester\"   \"\"   4 12\n",
+               "S",
+               "",
+               0,
+               {},
+               {"4 Tester  0 0 999 4/12"},
+               std::nullopt},
         QwCase{"text after the colours is stepped over",
-               kHeader + "\\hostname\\S\n1 2 3 4 \"a\" \"s\" 5 6 \"team\" extra\n7 0 0 0 \"b\" \"t\" 1 1\n", "S", "", 0,
-               {}, {"7 b t 0 0 0 1/1", "1 a s 2 180 4 5/6"}, std::nullopt},
+               kHeader + "\\hostname\\S\n1 2 3 4 \"a\" \"s\" 5 6 \"team\" extra\n7 0 0 0 \"b\" \"t\" 1 1\n",
+               "S",
+               "",
+               0,
+               {},
+               {"7 b t 0 0 0 1/1", "1 a s 2 180 4 5/6"},
+               std::nullopt},
         QwCase{"three numbers is an error",
                kHeader + "\\hostname\\S\n1 2 3 4 \"a\" \"s\" 5 6\n9 8 7 \"bad\" \"s\" 1 1\n2 2 2 2 \"c\" \"s\" 1 1\n",
-               "ERROR", "", 0, {}, {"1 a s 2 180 4 5/6"}, "9 8 7 \"bad\" \"s\" 1 1"},
-        QwCase{"unclosed name drops the player", kHeader + "\\hostname\\S\n1 2 3 4 \"never closed\n", "S", "", 0, {},
-               {}, std::nullopt},
+               "ERROR",
+               "",
+               0,
+               {},
+               {"1 a s 2 180 4 5/6"},
+               "9 8 7 \"bad\" \"s\" 1 1"},
+        QwCase{"unclosed name drops the player",
+               kHeader + "\\hostname\\S\n1 2 3 4 \"never closed\n",
+               "S",
+               "",
+               0,
+               {},
+               {},
+               std::nullopt},
         QwCase{"odd header is read anyway", "junk!\\hostname\\S\\map\\e1m1\n", "S", "e1m1", 0, {}, {}, std::nullopt},
         QwCase{"key without end stops", kHeader + "\\hostname\\S\\dangling", "S", "", 0, {}, {}, std::nullopt},
         QwCase{"value ends at the line, not at a later backslash",
-               kHeader + "\\hostname\\S\\map\\e1m2\n1 0 0 0 \"a\\b\" \"s\" 1 2\n", "S", "e1m2", 0, {},
-               {"1 a\\b s 0 0 0 1/2"}, std::nullopt},
-        QwCase{"huge numbers are clamped", kHeader + "\\hostname\\S\\maxclients\\99999999999999\n"
-                                                     "1 99999999999999 99999999999 0 \"a\" \"s\" 1 2\n",
-               "S", "", 2147483647, {}, {"1 a s 2147483647 2147483647 0 1/2"}, std::nullopt},
+               kHeader + "\\hostname\\S\\map\\e1m2\n1 0 0 0 \"a\\b\" \"s\" 1 2\n",
+               "S",
+               "e1m2",
+               0,
+               {},
+               {"1 a\\b s 0 0 0 1/2"},
+               std::nullopt},
+        QwCase{"huge numbers are clamped",
+               kHeader
+                   + "\\hostname\\S\\maxclients\\99999999999999\n"
+                     "1 99999999999999 99999999999 0 \"a\" \"s\" 1 2\n",
+               "S",
+               "",
+               2147483647,
+               {},
+               {"1 a s 2147483647 2147483647 0 1/2"},
+               std::nullopt},
         QwCase{"empty reply", std::string(), std::nullopt, "", 0, {}, {}, std::nullopt}),
     [](const testing::TestParamInfo<QwCase>& info) {
         std::string n;

@@ -123,7 +123,7 @@ ClanServer Ask(std::uint16_t port, int kind = QUERY_QUAKE, std::string* diagnost
 struct MalformedCase {
     const char* what;
     std::function<std::vector<std::string>(const std::string&)> script;
-    std::string name;  // reported name
+    std::string name; // reported name
     std::size_t players;
     const char* diagnostic;
 };
@@ -133,7 +133,7 @@ void PrintTo(const MalformedCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class Malformed : public testing::TestWithParam<MalformedCase> {};
+class Malformed : public testing::TestWithParam<MalformedCase> { };
 
 TEST_P(Malformed, StaysInsideTheDatagram)
 {
@@ -165,27 +165,26 @@ const std::string kPlayer0 = Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3
 
 INSTANTIATE_TEST_SUITE_P(
     Fake, Malformed,
-    testing::Values(
-        MalformedCase{"no_terminators_at_all", Walk(Control(0x83, std::string(40, 'x')), kPlayer0), "TIMEOUT", 0,
-                      "error on packet opcode 83"},
-        MalformedCase{"map_without_counts", Walk(Control(0x83, Bytes("a\0Named\0map")), kPlayer0), "Named",
-                      0, "error on packet opcode 83"},
-        MalformedCase{"oversized_datagram_is_cut", Walk(Control(0x83, std::string(1900, 'y')), kPlayer0), "TIMEOUT",
-                      0, "Ignoring bogus packet; length 1905 != 1600"},
-        MalformedCase{"header_shorter_than_five", Walk(Bytes("\x80\0\0"), kPlayer0), "TIMEOUT", 0,
-                      "Ignoring bogus packet; length 0 != 3"},
-        MalformedCase{"player_address_unterminated",
-                      Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
-                           Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3c\0\0\0ip"))),
-                      "Named", 0, "error on packet opcode 84"},
-        MalformedCase{"player_fixed_fields_missing",
-                      Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
-                           Control(0x84, Bytes("\0Ann\0\x4d\0"))),
-                      "Named", 0, "error on packet opcode 84"},
-        MalformedCase{"rule_value_unterminated",
-                      Walk(Control(0x83, Bytes("a\0Named\0map\0\x00\x08\x03")), kPlayer0,
-                           Control(0x85, Bytes("name\0value"))),
-                      "Named", 0, "error on packet opcode 85"}),
+    testing::Values(MalformedCase{"no_terminators_at_all", Walk(Control(0x83, std::string(40, 'x')), kPlayer0),
+                                  "TIMEOUT", 0, "error on packet opcode 83"},
+                    MalformedCase{"map_without_counts", Walk(Control(0x83, Bytes("a\0Named\0map")), kPlayer0), "Named",
+                                  0, "error on packet opcode 83"},
+                    MalformedCase{"oversized_datagram_is_cut", Walk(Control(0x83, std::string(1900, 'y')), kPlayer0),
+                                  "TIMEOUT", 0, "Ignoring bogus packet; length 1905 != 1600"},
+                    MalformedCase{"header_shorter_than_five", Walk(Bytes("\x80\0\0"), kPlayer0), "TIMEOUT", 0,
+                                  "Ignoring bogus packet; length 0 != 3"},
+                    MalformedCase{"player_address_unterminated",
+                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
+                                       Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3c\0\0\0ip"))),
+                                  "Named", 0, "error on packet opcode 84"},
+                    MalformedCase{"player_fixed_fields_missing",
+                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
+                                       Control(0x84, Bytes("\0Ann\0\x4d\0"))),
+                                  "Named", 0, "error on packet opcode 84"},
+                    MalformedCase{"rule_value_unterminated",
+                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x00\x08\x03")), kPlayer0,
+                                       Control(0x85, Bytes("name\0value"))),
+                                  "Named", 0, "error on packet opcode 85"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.what); });
 
 TEST(HostileServer, FloodOfIgnoredDatagramsDoesNotHoldTheJob)
@@ -290,8 +289,8 @@ private:
             // Bursts with a short breath: the socket never drains, and the
             // other tests running beside this one keep a core.
             for (int i = 0; i < 64; ++i)
-                sendto(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&client), clientLen);
+                sendto(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&client),
+                       clientLen);
             m_sent += 64;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -50,10 +50,13 @@ TEST(StopCheck, EndsJobsAtOnce)
     std::vector<std::size_t> started_, finished;
     bool stop = false;
     engine.SetStopCheck([&] { return stop; });
-    const int rc = engine.QueryServers(tasks, 8, [&](std::size_t i) {
-        finished.push_back(i);
-        stop = true;
-    }, [&](std::size_t i) { started_.push_back(i); });
+    const int rc = engine.QueryServers(
+        tasks, 8,
+        [&](std::size_t i) {
+            finished.push_back(i);
+            stop = true;
+        },
+        [&](std::size_t i) { started_.push_back(i); });
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(started_, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(finished, std::vector<std::size_t>{1});

@@ -6,9 +6,9 @@
 // same servers is the second opinion.
 
 #include "data/clan_server.h"
+#include "query/query_engine.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
-#include "query/query_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -28,57 +28,67 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvik {
 namespace {
 
 struct Peer {
-    const char* key;     // qw, nq, dp
-    int kind;            // query kind
+    const char* key; // qw, nq, dp
+    int kind; // query kind
     const char* qstatType;
-    const char* name;    // hostname set by the peer start script
-    const char* player;  // the connector holding a slot
-    int top, bottom;     // the colours that connector sends
+    const char* name; // hostname set by the peer start script
+    const char* player; // the connector holding a slot
+    int top, bottom; // the colours that connector sends
 };
 
 const Peer kQw{"qw", QUERY_QUAKEWORLD, "qws", "Loopback QW", "Tester", 4, 12};
 const Peer kNq{"nq", QUERY_QUAKE, "qs", "Loopback QS", "NqGuy", 4, 11};
 const Peer kDp{"dp", QUERY_QUAKE, "qs", "Loopback DP", "DpGuy", 4, 11};
 
-std::string Env(const std::string& name) {
+std::string Env(const std::string& name)
+{
     const char* v = std::getenv(name.c_str());
     return v ? v : "";
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 // Why the peer is not available, or "" when it is up.
-std::string Unavailable(const Peer& p) {
+std::string Unavailable(const Peer& p)
+{
     const std::string up = " " + Env("TARVIK_PEERS_UP") + " ";
-    if (up.find(std::string(" ") + p.key + " ") != std::string::npos) return "";
+    if (up.find(std::string(" ") + p.key + " ") != std::string::npos)
+        return "";
     const std::string why = Env("TARVIK_PEER_WHY_" + Upper(p.key));
     return why.empty() ? "not started (run through run_peers.sh)" : why;
 }
 
-#define REQUIRE_PEER(p)                                                       \
-    do {                                                                      \
-        const std::string why_ = Unavailable(p);                              \
-        if (!why_.empty()) GTEST_SKIP() << (p).key << " peer: " << why_;      \
+#define REQUIRE_PEER(p)                                                                                                \
+    do {                                                                                                               \
+        const std::string why_ = Unavailable(p);                                                                       \
+        if (!why_.empty())                                                                                             \
+            GTEST_SKIP() << (p).key << " peer: " << why_;                                                              \
     } while (0)
 
-std::string PortOf(const Peer& p) { return Env(std::string("TARVIK_PEER_") + Upper(p.key) + "_PORT"); }
+std::string PortOf(const Peer& p)
+{
+    return Env(std::string("TARVIK_PEER_") + Upper(p.key) + "_PORT");
+}
 
-ClanServer Ask(const Peer& p, int kind) {
+ClanServer Ask(const Peer& p, int kind)
+{
     ClanServer s;
     s.m_strIP = "127.0.0.1";
     s.m_strPort = PortOf(p);
@@ -91,8 +101,10 @@ ClanServer Ask(const Peer& p, int kind) {
 // so its checks hold a fresh player slot of their own for their duration.
 class FreshSlot {
 public:
-    FreshSlot(const Peer& p) {
-        if (std::string(p.key) != "dp") return;
+    FreshSlot(const Peer& p)
+    {
+        if (std::string(p.key) != "dp")
+            return;
         m_proc.setProcessChannelMode(QProcess::MergedChannels);
         // darkplaces also turns away a connect that follows another from the
         // same address too closely, and the connector gives up after one
@@ -104,18 +116,21 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }
             out.clear();
-            m_proc.start("python3", {TARVIK_SOURCE_DIR "/tests/peers/tools/nqconnect.py",
-                                     QString::fromStdString(PortOf(p)), p.player, "20"});
+            m_proc.start("python3",
+                         {TARVIK_SOURCE_DIR "/tests/peers/tools/nqconnect.py", QString::fromStdString(PortOf(p)),
+                          p.player, "20"});
             for (int i = 0; i < 30 && !out.contains("session port"); ++i) { // at most ~3 s
                 m_proc.waitForReadyRead(100);
                 out += m_proc.readAll();
-                if (m_proc.state() == QProcess::NotRunning) break;
+                if (m_proc.state() == QProcess::NotRunning)
+                    break;
             }
         }
         m_ok = out.contains("session port");
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // listed once it has its name
     }
-    ~FreshSlot() {
+    ~FreshSlot()
+    {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.kill();
             m_proc.waitForFinished(2000);
@@ -128,9 +143,11 @@ private:
     bool m_ok = true;
 };
 
-const ClanMember* FindPlayer(const ClanServer& s, const std::string& name) {
+const ClanMember* FindPlayer(const ClanServer& s, const std::string& name)
+{
     for (const ClanMember& m : s.m_players)
-        if (m.m_strName == name) return &m;
+        if (m.m_strName == name)
+            return &m;
     return nullptr;
 }
 
@@ -141,7 +158,8 @@ struct RuleWalk {
     bool complete = false;
 };
 
-RuleWalk WalkRules(const std::string& port) {
+RuleWalk WalkRules(const std::string& port)
+{
     RuleWalk walk;
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
@@ -159,12 +177,15 @@ RuleWalk WalkRules(const std::string& port) {
         for (int attempt = 0; attempt < 4 && reply.empty(); ++attempt) {
             ::send(fd, req.data(), req.size(), 0);
             pollfd pf{fd, POLLIN, 0};
-            if (::poll(&pf, 1, 1000) <= 0) continue;
+            if (::poll(&pf, 1, 1000) <= 0)
+                continue;
             char buf[2048];
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n >= 5 && static_cast<unsigned char>(buf[4]) == 0x85) reply.assign(buf, static_cast<std::size_t>(n));
+            if (n >= 5 && static_cast<unsigned char>(buf[4]) == 0x85)
+                reply.assign(buf, static_cast<std::size_t>(n));
         }
-        if (reply.empty()) break;
+        if (reply.empty())
+            break;
         walk.replySizes.insert(reply.size());
         if (reply.size() == 5) {
             walk.complete = true;
@@ -172,7 +193,8 @@ RuleWalk WalkRules(const std::string& port) {
         }
         const std::size_t nameEnd = reply.find('\0', 5);
         const std::size_t valueEnd = nameEnd == std::string::npos ? nameEnd : reply.find('\0', nameEnd + 1);
-        if (valueEnd == std::string::npos) break;
+        if (valueEnd == std::string::npos)
+            break;
         walk.rules.push_back({reply.substr(5, nameEnd - 5), reply.substr(nameEnd + 1, valueEnd - nameEnd - 1)});
         previous = walk.rules.back().name;
     }
@@ -193,11 +215,13 @@ struct QstatServer {
     std::map<int, QstatPlayer> players;
 };
 
-QstatServer RunQstat(const Peer& p, bool withRules) {
+QstatServer RunQstat(const Peer& p, bool withRules)
+{
     QstatServer out;
     QProcess proc;
     QStringList args{"-xml", "-ncn", "-ts", "-pa", "-P"};
-    if (withRules) args << "-R";
+    if (withRules)
+        args << "-R";
     args << QString("-") + p.qstatType << QString::fromStdString("127.0.0.1:" + PortOf(p));
     proc.start("quakestat", args);
     if (!proc.waitForFinished(20000) || proc.exitStatus() != QProcess::NormalExit) {
@@ -215,7 +239,8 @@ QstatServer RunQstat(const Peer& p, bool withRules) {
             player = nullptr;
             continue;
         }
-        if (!xml.isStartElement()) continue;
+        if (!xml.isStartElement())
+            continue;
         const QString tag = xml.name().toString();
         const auto attr = [&](const char* a) { return xml.attributes().value(QLatin1String(a)).toString(); };
         if (tag == "server") {
@@ -231,12 +256,18 @@ QstatServer RunQstat(const Peer& p, bool withRules) {
             (shirt ? player->shirt : player->pants) = xml.readElementText().toInt();
         } else if (player) {
             const QString text = xml.readElementText();
-            if (tag == "name") player->name = text.toLatin1().toStdString();
-            else if (tag == "address") player->address = text.toStdString();
-            else if (tag == "score") player->score = text.toInt();
-            else if (tag == "time") player->time = text.toInt();
-            else if (tag == "ping") player->ping = text.toInt();
-            else if (tag == "skin") player->skin = text.toLatin1().toStdString();
+            if (tag == "name")
+                player->name = text.toLatin1().toStdString();
+            else if (tag == "address")
+                player->address = text.toStdString();
+            else if (tag == "score")
+                player->score = text.toInt();
+            else if (tag == "time")
+                player->time = text.toInt();
+            else if (tag == "ping")
+                player->ping = text.toInt();
+            else if (tag == "skin")
+                player->skin = text.toLatin1().toStdString();
         } else if (tag == "name") {
             out.name = xml.readElementText().toLatin1().toStdString();
         } else if (tag == "map") {
@@ -257,7 +288,8 @@ QstatServer RunQstat(const Peer& p, bool withRules) {
 // Real QuakeWorld servers put a blank between every field of a player line,
 // also before the quoted name and skin: a reader that wants the quote right
 // after the ping loses every player.
-TEST(QuakeWorldPeer, ReadsStatusAndTheConnectedPlayer) {
+TEST(QuakeWorldPeer, ReadsStatusAndTheConnectedPlayer)
+{
     REQUIRE_PEER(kQw);
     const ClanServer s = Ask(kQw, QUERY_QUAKEWORLD);
     EXPECT_EQ(s.m_strName, "Loopback QW");
@@ -281,11 +313,12 @@ TEST(QuakeWorldPeer, ReadsStatusAndTheConnectedPlayer) {
     }
 }
 
-class NetQuakePeer : public ::testing::TestWithParam<Peer> {};
+class NetQuakePeer : public ::testing::TestWithParam<Peer> { };
 
 // Name, map, counts, the connected player with colours and address, and the
 // whole rule walk (darkplaces: twenty rules, one reply 33 bytes long).
-TEST_P(NetQuakePeer, ReadsInfoPlayersAndTheWholeRuleWalk) {
+TEST_P(NetQuakePeer, ReadsInfoPlayersAndTheWholeRuleWalk)
+{
     const Peer& p = GetParam();
     REQUIRE_PEER(p);
     FreshSlot slot(p);
@@ -317,11 +350,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, NetQuakePeer, ::testing::Values(kNq, kDp),
 
 // The refresh's way (each kind in turn) and the all-at-once way find the same
 // kind and name for every real server, in the engine and in tarvik-cli.
-TEST(PeerKinds, AutoAndAnyAgree) {
+TEST(PeerKinds, AutoAndAnyAgree)
+{
     std::vector<Peer> up;
     for (const Peer& p : {kQw, kNq, kDp})
-        if (Unavailable(p).empty()) up.push_back(p);
-    if (up.empty()) GTEST_SKIP() << "no peer is up";
+        if (Unavailable(p).empty())
+            up.push_back(p);
+    if (up.empty())
+        GTEST_SKIP() << "no peer is up";
     for (bool allAtOnce : {false, true}) {
         // darkplaces answers only about one server-info request per address
         // every few hundred milliseconds and drops the rest; let the previous
@@ -345,7 +381,8 @@ TEST(PeerKinds, AutoAndAnyAgree) {
 
     std::this_thread::sleep_for(std::chrono::seconds(2));
     QStringList args{"query", "--json", "--kind", "any"};
-    for (const Peer& p : up) args << QString::fromStdString("127.0.0.1:" + PortOf(p));
+    for (const Peer& p : up)
+        args << QString::fromStdString("127.0.0.1:" + PortOf(p));
     QProcess cli;
     cli.start(TARVIK_CLI, args);
     ASSERT_TRUE(cli.waitForFinished(30000));
@@ -355,17 +392,17 @@ TEST(PeerKinds, AutoAndAnyAgree) {
     for (std::size_t i = 0; i < up.size(); ++i) {
         const QJsonObject row = rows.at(static_cast<qsizetype>(i)).toObject();
         EXPECT_EQ(row.value("name").toString().toStdString(), up[i].name);
-        EXPECT_EQ(row.value("kind").toString().toStdString(),
-                  up[i].kind == QUERY_QUAKEWORLD ? "quakeworld" : "quake");
+        EXPECT_EQ(row.value("kind").toString().toStdString(), up[i].kind == QUERY_QUAKEWORLD ? "quakeworld" : "quake");
         EXPECT_EQ(row.value("server").toString().toStdString(), "127.0.0.1:" + PortOf(up[i]));
     }
 }
 
-class AgreesWithQstat : public ::testing::TestWithParam<Peer> {};
+class AgreesWithQstat : public ::testing::TestWithParam<Peer> { };
 
 // Every field that both programs report is the same; connect times may have
 // moved on between the two queries.
-TEST_P(AgreesWithQstat, OnEveryFieldBothReport) {
+TEST_P(AgreesWithQstat, OnEveryFieldBothReport)
+{
     const Peer& p = GetParam();
     REQUIRE_PEER(p);
     const bool dp = std::string(p.key) == "dp";
@@ -374,7 +411,8 @@ TEST_P(AgreesWithQstat, OnEveryFieldBothReport) {
     // qstat overflows a buffer on darkplaces' 33-byte rule reply and dies, so
     // it is asked for darkplaces' players only; the rules are checked above.
     const QstatServer q = RunQstat(p, !dp);
-    if (!q.ran) GTEST_SKIP() << "quakestat did not run";
+    if (!q.ran)
+        GTEST_SKIP() << "quakestat did not run";
     const ClanServer s = Ask(p, p.kind);
     ASSERT_EQ(q.status, "UP");
     EXPECT_EQ(s.m_strName, q.name);
@@ -399,7 +437,8 @@ TEST_P(AgreesWithQstat, OnEveryFieldBothReport) {
             EXPECT_NEAR(m.m_nTime, qp.time, 10);
         }
     }
-    if (dp) return;
+    if (dp)
+        return;
     // Ours lists a QuakeWorld server's rules in reverse and leaves out a Quake
     // server's default rules; otherwise the same texts.
     std::vector<QueryRule> theirs = q.rules;
@@ -408,8 +447,10 @@ TEST_P(AgreesWithQstat, OnEveryFieldBothReport) {
         // qstat lifts "maxspectators" out of the rules into a field of its own.
         std::vector<std::string> ours;
         for (const std::string& r : s.m_rules)
-            if (r.rfind("maxspectators=", 0) == 0) EXPECT_EQ(r, "maxspectators=" + std::to_string(q.maxSpectators));
-            else ours.push_back(r);
+            if (r.rfind("maxspectators=", 0) == 0)
+                EXPECT_EQ(r, "maxspectators=" + std::to_string(q.maxSpectators));
+            else
+                ours.push_back(r);
         EXPECT_EQ(ours, RuleTexts(theirs, QUERY_QUAKEWORLD));
     } else {
         EXPECT_EQ(s.m_rules, RuleTexts(theirs, QUERY_QUAKE));

@@ -27,7 +27,7 @@ namespace tarvik::test {
 // "steps:N", "pos:N", "end".
 class RecordingFrame : public MainFrameLink {
 public:
-    RecordingFrame() : m_previous(RegisterMainFrame(this)) {}
+    RecordingFrame() : m_previous(RegisterMainFrame(this)) { }
     ~RecordingFrame() override { RegisterMainFrame(m_previous); }
 
     void ShowStatus(const std::string& text) override { Add("status:" + text); }

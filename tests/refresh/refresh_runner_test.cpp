@@ -106,13 +106,12 @@ struct EndCase {
     int exitCode;
 };
 
-class JobEnd : public RefreshFixture, public testing::WithParamInterface<EndCase> {};
+class JobEnd : public RefreshFixture, public testing::WithParamInterface<EndCase> { };
 
 TEST_P(JobEnd, ComesOnceAfterTheLastRow)
 {
     const EndCase& c = GetParam();
-    Serve({SimServer(SimKind::Quake, "A", 30), SimServer(SimKind::Quake, "B", 80),
-           SimServer(SimKind::Silent, "")});
+    Serve({SimServer(SimKind::Quake, "A", 30), SimServer(SimKind::Quake, "B", 80), SimServer(SimKind::Silent, "")});
     if (c.clearToggle)
         target.afterWrite = [&](int) { target.running = false; };
     RefreshRunner runner(target);

@@ -169,8 +169,8 @@ protected:
 
         // The silent server: a TIMEOUT row, the stored entry untouched.
         using Row = std::array<std::string, kServerColumnCount>;
-        EXPECT_EQ(o.rows.at(4).cells, (Row{"TIMEOUT", "old.name", "9999ms", "127.0.0.1",
-                                           std::to_string(m_ports[4]), "Lab", "", ""}));
+        EXPECT_EQ(o.rows.at(4).cells,
+                  (Row{"TIMEOUT", "old.name", "9999ms", "127.0.0.1", std::to_string(m_ports[4]), "Lab", "", ""}));
         EXPECT_EQ(o.stored[4], Stored(4));
 
         // The closed port: stored as DOWN, keeping the rest of its entry.
@@ -191,8 +191,8 @@ TEST_F(WholeList, BothModesGiveTheSameRowsAndStoredEntries)
     const auto events = frame.Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "steps:6");
-    EXPECT_EQ(frame.Statuses(), (std::vector<std::string>{"localhost", "old.name", "old.name", "old.name",
-                                                          "old.name", "old.name"}));
+    EXPECT_EQ(frame.Statuses(),
+              (std::vector<std::string>{"localhost", "old.name", "old.name", "old.name", "old.name", "old.name"}));
     EXPECT_EQ(frame.Tail(3), (std::vector<std::string>{"pos:6", "clear", "end"}));
 
     // Kinds in turn: Bravo answered QuakeWorld after three Quake requests,
@@ -236,7 +236,7 @@ TEST_F(WholeList, BothModesGiveTheSameRowsAndStoredEntries)
 
 // ---- selection ----
 
-class Selection : public RefreshFixture, public testing::WithParamInterface<bool> {};
+class Selection : public RefreshFixture, public testing::WithParamInterface<bool> { };
 
 TEST_P(Selection, AsksOnlyTheSelectedRowsAndDeselectsThem)
 {
@@ -281,7 +281,7 @@ struct EarlyEnd {
     std::vector<std::string> tail; // last frame events; empty: no clean-up at all
 };
 
-class EarlyEnds : public RefreshFixture, public testing::WithParamInterface<EarlyEnd> {};
+class EarlyEnds : public RefreshFixture, public testing::WithParamInterface<EarlyEnd> { };
 
 TEST_P(EarlyEnds, StopAfterTheChangeAndStoreNothingMore)
 {
@@ -329,17 +329,16 @@ TEST_P(EarlyEnds, StopAfterTheChangeAndStoreNothingMore)
 const std::vector<std::string> kInterrupted = {"status:Progress Interrupted", "clear", "end"};
 const std::vector<std::string> kQuietEnd = {"status:", "clear", "end"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EarlyEnds,
-    testing::Values(EarlyEnd{"OneAtATimeFlag", true, false, Change::Flag, kInterrupted},
-                    EarlyEnd{"OneAtATimeSelectionFlag", true, true, Change::Flag, kQuietEnd},
-                    EarlyEnd{"OneAtATimeMode", true, false, Change::Mode, kQuietEnd},
-                    EarlyEnd{"OneAtATimeWindow", true, false, Change::Window, {}},
-                    EarlyEnd{"ParallelFlag", false, false, Change::Flag, kInterrupted},
-                    EarlyEnd{"ParallelSelectionFlag", false, true, Change::Flag, kQuietEnd},
-                    EarlyEnd{"ParallelMode", false, false, Change::Mode, kQuietEnd},
-                    EarlyEnd{"ParallelWindow", false, false, Change::Window, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyEnds,
+                         testing::Values(EarlyEnd{"OneAtATimeFlag", true, false, Change::Flag, kInterrupted},
+                                         EarlyEnd{"OneAtATimeSelectionFlag", true, true, Change::Flag, kQuietEnd},
+                                         EarlyEnd{"OneAtATimeMode", true, false, Change::Mode, kQuietEnd},
+                                         EarlyEnd{"OneAtATimeWindow", true, false, Change::Window, {}},
+                                         EarlyEnd{"ParallelFlag", false, false, Change::Flag, kInterrupted},
+                                         EarlyEnd{"ParallelSelectionFlag", false, true, Change::Flag, kQuietEnd},
+                                         EarlyEnd{"ParallelMode", false, false, Change::Mode, kQuietEnd},
+                                         EarlyEnd{"ParallelWindow", false, false, Change::Window, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stored address written as address:port is asked without the port part.
 TEST_F(RefreshFixture, StoredAddressWithPortIsAskedWithoutIt)

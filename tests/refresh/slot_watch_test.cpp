@@ -88,7 +88,9 @@ TEST(SlotWatch, StartsTheGameOnceASlotFrees)
     std::promise<std::pair<SlotWatch::End, ClanServer>> ended;
     ASSERT_TRUE(watch.Start(
         Server(qw.port), [&](int n) { lastTry = n; },
-        [&](SlotWatch::End end, const ClanServer& s) { ended.set_value({end, s}); },
+        [&](SlotWatch::End end, const ClanServer& s) {
+            ended.set_value({end, s});
+        },
         {std::chrono::milliseconds(50), std::chrono::seconds(20)}));
     EXPECT_FALSE(watch.Start(Server(qw.port), {}, {})) << "one watch at a time";
     auto result = ended.get_future();
@@ -109,9 +111,9 @@ TEST(SlotWatch, StopAndTheTimeLimitEndIt)
     {
         SlotWatch watch;
         std::promise<SlotWatch::End> ended;
-        ASSERT_TRUE(watch.Start(
-            Server(qw.port), {}, [&](SlotWatch::End end, const ClanServer&) { ended.set_value(end); },
-            {std::chrono::milliseconds(50), std::chrono::milliseconds(400)}));
+        ASSERT_TRUE(watch.Start(Server(qw.port), {},
+                                [&](SlotWatch::End end, const ClanServer&) { ended.set_value(end); },
+                                {std::chrono::milliseconds(50), std::chrono::milliseconds(400)}));
         auto result = ended.get_future();
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(result.get(), SlotWatch::End::GaveUp);

@@ -19,9 +19,11 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Bytes(std::initializer_list<int> v) {
+std::string Bytes(std::initializer_list<int> v)
+{
     std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
+    for (int b : v)
+        s.push_back(static_cast<char>(b));
     return s;
 }
 
@@ -29,11 +31,13 @@ const std::string kQuakeInfo = Bytes({0x80, 0, 0, 12, 2}) + "QUAKE\0\x03"s;
 const std::string kHexenInfo = Bytes({0x80, 0, 0, 14, 2}) + "HEXENII\0\x04"s;
 const std::string kStatus = "\xFF\xFF\xFF\xFFstatus\n"s + std::string(9, '\0');
 
-std::string RuleRequest(const std::string& previous) {
+std::string RuleRequest(const std::string& previous)
+{
     return Bytes({0x80, 0, 0, static_cast<int>(previous.size() + 6), 4}) + previous + '\0';
 }
 
-SimServerConfig Sample(SimKind kind) {
+SimServerConfig Sample(SimKind kind)
+{
     SimServerConfig s;
     s.kind = kind;
     s.name = "Box";
@@ -63,11 +67,15 @@ struct ReplyCase {
 };
 
 // Names the case in test listings and failures.
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class Replies : public ::testing::TestWithParam<ReplyCase> {};
+class Replies : public ::testing::TestWithParam<ReplyCase> { };
 
-TEST_P(Replies, AreByteExact) {
+TEST_P(Replies, AreByteExact)
+{
     const ReplyCase& c = GetParam();
     EXPECT_EQ(BuildReplies(Sample(c.kind), c.request), c.replies);
 }
@@ -75,23 +83,31 @@ TEST_P(Replies, AreByteExact) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Replies,
     ::testing::Values(
-        ReplyCase{"quake info", SimKind::Quake, kQuakeInfo,
+        ReplyCase{"quake info",
+                  SimKind::Quake,
+                  kQuakeInfo,
                   {Bytes({0x80, 0, 0, 33, 0x83}) + "127.0.0.1:26000\0Box\0e1m1\0\x01\x10\x03"s}},
-        ReplyCase{"hexen2 info", SimKind::Hexen2, kHexenInfo,
+        ReplyCase{"hexen2 info",
+                  SimKind::Hexen2,
+                  kHexenInfo,
                   {Bytes({0x80, 0, 0, 33, 0x83}) + "127.0.0.1:26000\0Box\0e1m1\0\x01\x10\x04"s}},
         ReplyCase{"quake ignores the hexen2 request", SimKind::Quake, kHexenInfo, {}},
         ReplyCase{"hexen2 ignores the quake request", SimKind::Hexen2, kQuakeInfo, {}},
         ReplyCase{"quake ignores status", SimKind::Quake, kStatus, {}},
         ReplyCase{"length field must match", SimKind::Quake, Bytes({0x80, 0, 0, 13, 2}) + "QUAKE\0\x03"s, {}},
-        ReplyCase{"player 0", SimKind::Quake, Bytes({0x80, 0, 0, 6, 3, 0}),
-                  {Bytes({0x80, 0, 0, 34, 0x84, 4}) + "Te\x01st\0"s + Bytes({0x4C, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 125, 0, 0, 0}) +
-                   "1.2.3.4:5\0"s}},
+        ReplyCase{"player 0",
+                  SimKind::Quake,
+                  Bytes({0x80, 0, 0, 6, 3, 0}),
+                  {Bytes({0x80, 0, 0, 34, 0x84, 4}) + "Te\x01st\0"s
+                   + Bytes({0x4C, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 125, 0, 0, 0}) + "1.2.3.4:5\0"s}},
         ReplyCase{"empty slot is silent", SimKind::Quake, Bytes({0x80, 0, 0, 6, 3, 1}), {}},
         ReplyCase{"first rule", SimKind::Quake, RuleRequest(""), {Bytes({0x80, 0, 0, 9, 0x85}) + "a\0001\0"s}},
         ReplyCase{"rule after a", SimKind::Hexen2, RuleRequest("a"), {Bytes({0x80, 0, 0, 11, 0x85}) + "bb\00022\0"s}},
         ReplyCase{"end marker", SimKind::Quake, RuleRequest("bb"), {Bytes({0x80, 0, 0, 5, 0x85})}},
         ReplyCase{"unknown rule ends the walk", SimKind::Quake, RuleRequest("zz"), {Bytes({0x80, 0, 0, 5, 0x85})}},
-        ReplyCase{"quakeworld status", SimKind::QuakeWorld, kStatus,
+        ReplyCase{"quakeworld status",
+                  SimKind::QuakeWorld,
+                  kStatus,
                   {"\xFF\xFF\xFF\xFFn\\hostname\\Box\\map\\e1m1\\maxclients\\16\\a\\1\\bb\\22\n"
                    "4 -2 2 999 \"Te\x01st\" \"\" 4 12\n"s}},
         ReplyCase{"quakeworld ignores netquake", SimKind::QuakeWorld, kQuakeInfo, {}},
@@ -99,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         return n;
     });
 
@@ -111,30 +128,57 @@ struct FaultCase {
     std::vector<std::string> replies;
 };
 
-SimFaults With(bool SimFaults::*field) {
+SimFaults With(bool SimFaults::*field)
+{
     SimFaults f;
     f.*field = true;
     return f;
 }
 
-TEST(SimulatorFaults, DoWhatTheySay) {
+TEST(SimulatorFaults, DoWhatTheySay)
+{
     const std::string info = "127.0.0.1:26000\0Box\0e1m1\0\x01\x10\x03"s;
     const FaultCase cases[] = {
-        {"wrong length", SimKind::Quake, With(&SimFaults::wrongLength), kQuakeInfo,
+        {"wrong length",
+         SimKind::Quake,
+         With(&SimFaults::wrongLength),
+         kQuakeInfo,
          {Bytes({0x80, 0, 0, 34, 0x83}) + info}},
         // The length field follows the cut, so only a reader's bounds checks see it.
-        {"truncate info", SimKind::Quake, With(&SimFaults::truncate), kQuakeInfo,
+        {"truncate info",
+         SimKind::Quake,
+         With(&SimFaults::truncate),
+         kQuakeInfo,
          {Bytes({0x80, 0, 0, 31, 0x83}) + info.substr(0, info.size() - 2)}},
-        {"truncate rule", SimKind::Quake, With(&SimFaults::truncate), RuleRequest(""), {Bytes({0x80, 0, 0, 7, 0x85}) + "a\0"s}},
-        {"truncate keeps the end marker", SimKind::Quake, With(&SimFaults::truncate), RuleRequest("bb"),
+        {"truncate rule",
+         SimKind::Quake,
+         With(&SimFaults::truncate),
+         RuleRequest(""),
+         {Bytes({0x80, 0, 0, 7, 0x85}) + "a\0"s}},
+        {"truncate keeps the end marker",
+         SimKind::Quake,
+         With(&SimFaults::truncate),
+         RuleRequest("bb"),
          {Bytes({0x80, 0, 0, 5, 0x85})}},
-        {"duplicate", SimKind::Quake, With(&SimFaults::duplicate), RuleRequest("bb"),
+        {"duplicate",
+         SimKind::Quake,
+         With(&SimFaults::duplicate),
+         RuleRequest("bb"),
          {Bytes({0x80, 0, 0, 5, 0x85}), Bytes({0x80, 0, 0, 5, 0x85})}},
-        {"odd header", SimKind::QuakeWorld, With(&SimFaults::oddHeader), kStatus,
+        {"odd header",
+         SimKind::QuakeWorld,
+         With(&SimFaults::oddHeader),
+         kStatus,
          {"\xFF\xFF\xFF\xFFx\\hostname\\Box\\map\\e1m1\\maxclients\\16\\a\\1\\bb\\22\n4 -2 2 999 \"Te\x01st\" \"\" 4 12\n"s}},
-        {"bad player line", SimKind::QuakeWorld, With(&SimFaults::badPlayerLine), kStatus,
+        {"bad player line",
+         SimKind::QuakeWorld,
+         With(&SimFaults::badPlayerLine),
+         kStatus,
          {"\xFF\xFF\xFF\xFFn\\hostname\\Box\\map\\e1m1\\maxclients\\16\\a\\1\\bb\\22\n4 -2 2 \"Te\x01st\" \"\" 4 12\n"s}},
-        {"truncate quakeworld", SimKind::QuakeWorld, With(&SimFaults::truncate), kStatus,
+        {"truncate quakeworld",
+         SimKind::QuakeWorld,
+         With(&SimFaults::truncate),
+         kStatus,
          {"\xFF\xFF\xFF\xFFn\\hostname\\Box\\map\\e1m1\\maxclients\\16\\a\\1\\bb\\22\n4 -2 2 999 \"Te"s}},
         {"closed answers nothing", SimKind::Quake, With(&SimFaults::closed), kQuakeInfo, {}},
     };
@@ -145,7 +189,8 @@ TEST(SimulatorFaults, DoWhatTheySay) {
     }
 }
 
-TEST(SimulatorConfig, ReadsBytesAndRejectsBadInput) {
+TEST(SimulatorConfig, ReadsBytesAndRejectsBadInput)
+{
     std::vector<SimServerConfig> servers;
     std::string error;
     ASSERT_TRUE(ParseConfig(R"({"servers": [{"kind": "quakeworld", "name": "a\u0000\u00ffb", "delayMs": 50,
@@ -155,7 +200,9 @@ TEST(SimulatorConfig, ReadsBytesAndRejectsBadInput) {
         << error;
     ASSERT_EQ(servers.size(), 2u);
     EXPECT_EQ(servers[0].kind, SimKind::QuakeWorld);
-    EXPECT_EQ(servers[0].name, "a\0\xFF" "b"s);
+    EXPECT_EQ(servers[0].name,
+              "a\0\xFF"
+              "b"s);
     EXPECT_EQ(servers[0].delayMs, 50);
     EXPECT_EQ(servers[0].lossRate, 0.25);
     ASSERT_EQ(servers[0].players.size(), 2u);
@@ -186,7 +233,8 @@ TEST(SimulatorConfig, ReadsBytesAndRejectsBadInput) {
 // A connected UDP client on loopback; every wait is bounded.
 class Client {
 public:
-    explicit Client(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    explicit Client(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -196,12 +244,15 @@ public:
     ~Client() { ::close(m_fd); }
     void Send(const std::string& s) { ::send(m_fd, s.data(), s.size(), 0); }
     // Next datagram, "" after waitMs of silence; "REFUSED" when the host refused.
-    std::string Receive(int waitMs) {
+    std::string Receive(int waitMs)
+    {
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) <= 0) return "";
+        if (::poll(&p, 1, waitMs) <= 0)
+            return "";
         char buf[2048];
         const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-        if (n < 0) return errno == ECONNREFUSED ? "REFUSED" : "ERROR";
+        if (n < 0)
+            return errno == ECONNREFUSED ? "REFUSED" : "ERROR";
         return std::string(buf, static_cast<std::size_t>(n));
     }
 
@@ -209,7 +260,8 @@ private:
     int m_fd;
 };
 
-TEST(Simulator, ServesOverLoopbackAndRecordsRequests) {
+TEST(Simulator, ServesOverLoopbackAndRecordsRequests)
+{
     SimServerConfig quake = Sample(SimKind::Quake);
     SimServerConfig closed = quake;
     closed.faults.closed = true;
@@ -241,25 +293,30 @@ TEST(Simulator, ServesOverLoopbackAndRecordsRequests) {
 }
 
 // Which of forty rule requests get an answer, by the rule each answer names.
-std::set<std::string> AnsweredUnderLoss(unsigned seed) {
+std::set<std::string> AnsweredUnderLoss(unsigned seed)
+{
     SimServerConfig s;
-    for (int i = 0; i < 41; ++i) s.rules.emplace_back("r" + std::to_string(i), "v");
+    for (int i = 0; i < 41; ++i)
+        s.rules.emplace_back("r" + std::to_string(i), "v");
     s.lossRate = 0.5;
     s.seed = seed;
     Simulator sim;
     std::string error;
-    if (!sim.Start({s}, error)) return {};
+    if (!sim.Start({s}, error))
+        return {};
     Client client(sim.Ports()[0]);
     std::set<std::string> answered;
     for (int i = 0; i < 40; ++i) {
         client.Send(RuleRequest("r" + std::to_string(i)));
         const std::string reply = client.Receive(100);
-        if (reply.size() > 5) answered.insert(reply.substr(5, reply.find('\0', 5) - 5));
+        if (reply.size() > 5)
+            answered.insert(reply.substr(5, reply.find('\0', 5) - 5));
     }
     return answered;
 }
 
-TEST(Simulator, LossIsSeededAndRepeatable) {
+TEST(Simulator, LossIsSeededAndRepeatable)
+{
     const auto first = AnsweredUnderLoss(7);
     EXPECT_EQ(first, AnsweredUnderLoss(7));
     EXPECT_GT(first.size(), 5u);
@@ -274,14 +331,20 @@ namespace {
 
 // Master replies byte for byte: the entries split over datagrams, the end
 // mark only in the last DarkPlaces datagram, nothing for other requests.
-TEST(SimulatedMasters, RepliesAreByteExact) {
+TEST(SimulatedMasters, RepliesAreByteExact)
+{
     SimServerConfig qw;
     qw.kind = SimKind::QuakeWorldMaster;
     qw.perDatagram = 1;
     const std::vector<std::string> listed = {"127.0.0.2:27500", "10.1.2.3:26000", "not an address"};
     const std::string a = "\x7F\x00\x00\x02\x6B\x6C"s, b = "\x0A\x01\x02\x03\x65\x90"s;
     EXPECT_EQ(BuildMasterReplies(qw, "c\n", listed),
-              (std::vector<std::string>{"\xFF\xFF\xFF\xFF" "d\n"s + a, "\xFF\xFF\xFF\xFF" "d\n"s + b}));
+              (std::vector<std::string>{"\xFF\xFF\xFF\xFF"
+                                        "d\n"s
+                                            + a,
+                                        "\xFF\xFF\xFF\xFF"
+                                        "d\n"s
+                                            + b}));
     EXPECT_TRUE(BuildMasterReplies(qw, "\xFF\xFF\xFF\xFFstatus\n"s, listed).empty());
 
     SimServerConfig dp = qw;
@@ -300,7 +363,8 @@ TEST(SimulatedMasters, RepliesAreByteExact) {
     EXPECT_TRUE(BuildMasterReplies(dp, query, listed).empty());
 }
 
-TEST(SimulatedMasters, ConfigurationKeys) {
+TEST(SimulatedMasters, ConfigurationKeys)
+{
     std::vector<SimServerConfig> out;
     std::string error;
     ASSERT_TRUE(ParseConfig(R"({"servers": [{"kind": "dpmaster", "list": ["1.2.3.4:5"], "listOwn": false,

@@ -121,8 +121,8 @@ MmdbFile BuildCountryMmdb(const std::vector<MmdbNetwork>& networks)
     for (const auto& node : nodes)
         for (const Record& r : node) {
             std::size_t v = r.kind == Record::Node ? r.value
-                          : r.kind == Record::Empty ? nodeCount
-                                                    : nodeCount + 16 + offsets[r.value];
+                : r.kind == Record::Empty          ? nodeCount
+                                                   : nodeCount + 16 + offsets[r.value];
             file.bytes += char(v >> 16);
             file.bytes += char(v >> 8);
             file.bytes += char(v);

@@ -11,8 +11,8 @@ namespace tarvik::test {
 
 struct MmdbNetwork {
     std::uint32_t address = 0; // host byte order
-    int prefix = 32;           // 1..32
-    std::string code;          // ISO code stored for the network
+    int prefix = 32; // 1..32
+    std::string code; // ISO code stored for the network
     // Empty: the flat shape {"country_code": code} of the DB-IP lite files.
     // Otherwise the GeoIP2 shape {"country": {"iso_code": code, "names":
     // {"en": englishName}}}.
@@ -21,9 +21,9 @@ struct MmdbNetwork {
 
 struct MmdbFile {
     std::string bytes;
-    std::size_t treeSize = 0;    // the search tree's bytes at the start
-    std::size_t dataStart = 0;   // first byte of the data section
-    std::size_t metadataAt = 0;  // first byte of the metadata marker
+    std::size_t treeSize = 0; // the search tree's bytes at the start
+    std::size_t dataStart = 0; // first byte of the data section
+    std::size_t metadataAt = 0; // first byte of the metadata marker
 };
 
 // Later networks inside earlier ones override them for their addresses.

@@ -57,7 +57,7 @@ public:
 // Installs a RecordingUserInterface for the current scope.
 class ScopedUserInterface {
 public:
-    ScopedUserInterface() : m_previous(SetUserInterface(&ui)) {}
+    ScopedUserInterface() : m_previous(SetUserInterface(&ui)) { }
     ~ScopedUserInterface() { SetUserInterface(m_previous); }
     RecordingUserInterface ui;
 

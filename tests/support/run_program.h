@@ -17,8 +17,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& input = {}, int timeoutMs = 60000);
 
 #ifdef TARVIK_CLI
-inline ProgramResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
-                            int timeoutMs = 60000)
+inline ProgramResult RunCli(const std::vector<std::string>& args, const std::string& input = {}, int timeoutMs = 60000)
 {
     return RunProgram(TARVIK_CLI, args, input, timeoutMs);
 }

@@ -41,7 +41,10 @@ public:
     TempSettings() { SettingsStore::UseFile(Path("settings.ini")); }
     ~TempSettings() { SettingsStore::UseFile(""); }
     // A path inside the scratch directory.
-    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
     std::string Dir() const { return m_dir.path().toStdString(); }
 
 private:

@@ -4,11 +4,11 @@
 #include "shell_fixture.h"
 
 #include <QAccessible>
-#include <QTest>
 #include <QAccessibleInterface>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <functional>
 #include <set>
 
@@ -55,6 +55,7 @@ TEST_F(ShellTest, MenuItemsAreNamedByTheirText)
             continue;
         CollectNames(QAccessible::queryAccessibleInterface(menu->menu()), names);
     }
-    for (const char* expected : {"New", "Open...", "Refresh Entire View", "Search ...", "Daily News", "About Tarvik..."})
+    for (const char* expected :
+         {"New", "Open...", "Refresh Entire View", "Search ...", "Daily News", "About Tarvik..."})
         EXPECT_TRUE(names.count(expected)) << expected;
 }

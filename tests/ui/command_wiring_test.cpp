@@ -4,15 +4,15 @@
 // a member opens its dialog, and a greyed command opens nothing.
 #include "shell_fixture.h"
 
-#include "ui/app/command_wiring.h"
-#include "ui/dialogs/list_download_job.h"
 #include "simulator.h"
+#include "ui/app/command_wiring.h"
 #include "ui/base/command_ids.h"
+#include "ui/dialogs/list_download_job.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
-#include <QAction>
 #include <QTimer>
 
 using namespace tarvik;

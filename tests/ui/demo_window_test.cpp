@@ -5,16 +5,16 @@
 #include "data/clan_document.h"
 #include "demo/demo_session.h"
 #include "recording_user_interface.h"
+#include "refresh/refresh_runner.h"
+#include "refresh/refresh_target.h"
 #include "temp_settings.h"
 #include "ui/app/command_wiring.h"
-#include "ui/dialogs/hunter_dialog.h"
 #include "ui/base/command_ids.h"
+#include "ui/dialogs/hunter_dialog.h"
 #include "ui/frame/control_pad.h"
 #include "ui/frame/main_window.h"
 #include "ui/views/detail_panes.h"
 #include "ui/views/main_list_view.h"
-#include "refresh/refresh_runner.h"
-#include "refresh/refresh_target.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -40,7 +40,8 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start(daemon,
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
             return;
         for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
@@ -81,7 +82,8 @@ TEST(DesktopNotifier, SendsEachMessageToTheNotificationService)
     EXPECT_TRUE(notifier.Notify("Buddy online", "Zed is playing on Pub \u2014 dm6, 11/16"));
     for (int i = 0; i < 100 && fake.bodies.size() < 2; ++i)
         QTest::qWait(20);
-    EXPECT_EQ(fake.bodies, (QStringList{"Ace is playing on Pub \u2014 dm6, 10/16", "Zed is playing on Pub \u2014 dm6, 11/16"}));
+    EXPECT_EQ(fake.bodies,
+              (QStringList{"Ace is playing on Pub \u2014 dm6, 10/16", "Zed is playing on Pub \u2014 dm6, 11/16"}));
     EXPECT_TRUE(fallback.isEmpty());
 
     service.unregisterService(QString::fromLatin1(DesktopNotifier::ServiceName()));
@@ -93,9 +95,9 @@ TEST(DesktopNotifier, WithoutTheServiceTheStatusLineSaysItAndTellsWhyOnce)
 {
     QStringList fallback;
     // A connection that never reached a bus stands for a desktop without one.
-    DesktopNotifier notifier([&](const QString& t) { fallback << t; },
-                             QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                           QStringLiteral("no-bus")));
+    DesktopNotifier notifier(
+        [&](const QString& t) { fallback << t; },
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus")));
     EXPECT_FALSE(notifier.ServiceAvailable());
     EXPECT_FALSE(notifier.Notify("Buddy online", "Ace is playing on Pub"));
     EXPECT_FALSE(notifier.Notify("Buddy online", "Zed is playing on Pub"));

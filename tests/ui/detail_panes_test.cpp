@@ -85,8 +85,9 @@ TEST(DetailPanes, PlayerRowsAndRuleRows)
 {
     Panes p;
     p.Update(IDS_QWORLD_SERVERS);
-    EXPECT_EQ(Headers(p.players), (std::vector<std::string>{"Num", "Player Name   ", "Frags ", "Ping     ",
-                                                           "PlayTime   ", "Shirt     ", "Pants     "}));
+    EXPECT_EQ(Headers(p.players),
+              (std::vector<std::string>{"Num", "Player Name   ", "Frags ", "Ping     ", "PlayTime   ", "Shirt     ",
+                                        "Pants     "}));
     EXPECT_EQ(Column(p.players, 0), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(Column(p.players, 1), (std::vector<std::string>{"Ace", "Bob", "Carl"}));
     EXPECT_EQ(Column(p.players, 2), (std::vector<std::string>{"12", "30", "-2"}));

@@ -105,7 +105,7 @@ private:
 
 class ScopedThreadSafeUserInterface {
 public:
-    ScopedThreadSafeUserInterface() : m_previous(SetUserInterface(&ui)) {}
+    ScopedThreadSafeUserInterface() : m_previous(SetUserInterface(&ui)) { }
     ~ScopedThreadSafeUserInterface() { SetUserInterface(m_previous); }
     ThreadSafeUserInterface ui;
 

@@ -17,8 +17,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,7 +84,8 @@ TEST_F(SmtpPeer, TheCommandCenterMailsTheCheckedMembers)
     ASSERT_NE(dialog.Job(), nullptr);
     ASSERT_TRUE(dialog.Job()->Wait(30000));
     EXPECT_EQ(dialog.Job()->Result(), 1);
-    EXPECT_EQ(ui.ui.Texts(), (std::vector<std::string>{"Master, Messages were delivered to your email host successfully"}));
+    EXPECT_EQ(ui.ui.Texts(),
+              (std::vector<std::string>{"Master, Messages were delivered to your email host successfully"}));
     const auto stored = TakeStoredMessages(1);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NE(stored[0].find("X-RcptTo: alpha@clan.example, charlie@clan.example\n"), std::string::npos) << stored[0];

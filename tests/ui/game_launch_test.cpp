@@ -43,8 +43,11 @@ TEST(GameLaunch, TheSelectedServerStartsAStandInGameInItsDirectory)
         QFile f(QString::fromStdString(program));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const std::string script = "#!/bin/sh\n"
-                                   "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + record + ".part'\n"
-                                   "mv '" + record + ".part' '" + record + "'\n";
+                                   "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+            + record
+            + ".part'\n"
+              "mv '"
+            + record + ".part' '" + record + "'\n";
         f.write(script.c_str());
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
@@ -60,8 +63,9 @@ TEST(GameLaunch, TheSelectedServerStartsAStandInGameInItsDirectory)
     SetUserInterface(previous);
     ASSERT_EQ(outcome, LaunchOutcome::Started);
     ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(QString::fromStdString(record)); }, 10000));
-    EXPECT_EQ(ReadAll(record), QFileInfo(QString::fromStdString(dir)).canonicalFilePath().toStdString()
-                                   + "\n-nosound\n+exec\ntarvik.cfg\n");
+    EXPECT_EQ(ReadAll(record),
+              QFileInfo(QString::fromStdString(dir)).canonicalFilePath().toStdString()
+                  + "\n-nosound\n+exec\ntarvik.cfg\n");
     EXPECT_NE(ReadAll(dir + "/id1/tarvik.cfg").find("connect 10.0.0.2::27500"), std::string::npos);
 }
 

@@ -38,8 +38,7 @@ public:
                                               : test::HttpAnswer("200 OK", "Content-Type: text/html\r\n", it->second));
               },
               connections)
-    {
-    }
+    { }
     std::string Url(const std::string& path) const { return m_server.Url(path); }
 
 private:
@@ -82,7 +81,7 @@ TEST_F(ListDownload, HexenIIFillsItsCategoryAndTellsTheViewsOnTheGuiThread)
     ASSERT_TRUE(job.Start(ListGame::HexenII));
     EXPECT_EQ(doc.m_bFetching, 1);
     EXPECT_FALSE(ListDownloadJob::CanStart(doc)); // the commands and "Go" are greyed
-    EXPECT_FALSE(job.Start(ListGame::Quake));     // one download at a time
+    EXPECT_FALSE(job.Start(ListGame::Quake)); // one download at a time
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_EQ(doc.m_bFetching, 0);
     EXPECT_FALSE(job.Running());
@@ -123,8 +122,9 @@ TEST_F(ListDownload, TheQuakeSequenceFillsEveryCategoryAndSwitchesToCaptureTheFl
     ListSite site({{"/usa.lst", "10.0.0.1 a Boston\r\n10.0.0.2 b Denver\r\n"},
                    {"/eua.lst", "10.0.1.1 x Paris\n"},
                    {"/aus.lst", "10.0.2.1 y Sydney\n10.0.2.2 z Perth\n10.0.2.3 w Hobart\n"},
-                   {"/servers.html", "<TABLE><TR><TD>A HREF=x.htmlhost</TD><TD>10.0.0.5</TD><TD>USA</TD>"
-                                     "<TD>Name</TD></TR></TABLE>"}},
+                   {"/servers.html",
+                    "<TABLE><TR><TD>A HREF=x.htmlhost</TD><TD>10.0.0.5</TD><TD>USA</TD>"
+                    "<TD>Name</TD></TR></TABLE>"}},
                   4);
     ListDownloadJob job(doc);
     ListFetchSetup setup;
@@ -152,8 +152,8 @@ TEST_F(ListDownload, CancelStopsBetweenCategoriesAndClearsTheFlag)
     ListSite site({{"/qw", std::string(60, ' ') + "name=\"10.0.0.1:27500\" name=\"10.0.0.2:27000\""}}, 5);
     ListDownloadJob job(doc);
     ListFetchSetup setup;
-    for (int id : {IDS_SRC_QW_LIMBO, IDS_SRC_QW_DEATHMATCH, IDS_SRC_QW_CTF, IDS_SRC_QW_TEAM_FORTRESS,
-                   IDS_SRC_QW_OTHER_MOD})
+    for (int id :
+         {IDS_SRC_QW_LIMBO, IDS_SRC_QW_DEATHMATCH, IDS_SRC_QW_CTF, IDS_SRC_QW_TEAM_FORTRESS, IDS_SRC_QW_OTHER_MOD})
         setup.sourceUrls[id] = site.Url("/qw");
     setup.quakeWorldPauseMs = 5000;
     job.SetSetup(setup);
@@ -175,8 +175,8 @@ TEST_F(ListDownload, DestroyingARunningJobEndsItAndFreesTheCommands)
     {
         ListDownloadJob job(doc);
         ListFetchSetup setup;
-        for (int id : {IDS_SRC_QW_LIMBO, IDS_SRC_QW_DEATHMATCH, IDS_SRC_QW_CTF, IDS_SRC_QW_TEAM_FORTRESS,
-                       IDS_SRC_QW_OTHER_MOD})
+        for (int id :
+             {IDS_SRC_QW_LIMBO, IDS_SRC_QW_DEATHMATCH, IDS_SRC_QW_CTF, IDS_SRC_QW_TEAM_FORTRESS, IDS_SRC_QW_OTHER_MOD})
             setup.sourceUrls[id] = site.Url("/qw");
         setup.quakeWorldPauseMs = 5000;
         job.SetSetup(setup);

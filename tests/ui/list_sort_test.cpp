@@ -73,8 +73,14 @@ TEST(ListSort, LeadingNumbers)
         std::string text;
         std::optional<double> value;
     };
-    for (const auto& c : std::vector<Case>{{"10ms", 10}, {"9ms", 9}, {"12s", 12000}, {"3m", 180000}, {"3/16", 3},
-                                           {"-4", -4}, {"TIMEOUT", std::nullopt}, {"", std::nullopt}})
+    for (const auto& c : std::vector<Case>{{"10ms", 10},
+                                           {"9ms", 9},
+                                           {"12s", 12000},
+                                           {"3m", 180000},
+                                           {"3/16", 3},
+                                           {"-4", -4},
+                                           {"TIMEOUT", std::nullopt},
+                                           {"", std::nullopt}})
         EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 

@@ -41,12 +41,27 @@ TEST_F(ShellTest, TreeShowsEveryCategoryWithItsCount)
         doc->GetCategoryList(IDS_QW_LIMBO).AddServer(MakeServer("qw", "10.0.0." + std::to_string(i), "27500"));
     doc->GetCategoryList(IDS_QUAKE_AUSTRALIA).AddServer(MakeServer("oz", "10.0.1.1", "26000"));
     frame->Tree()->Rebuild();
-    const std::vector<std::string> expected{
-        "Frequent Servers [0]", "Hexen II Servers", "- Limbo [0]", "- Death Match [0]", "- Capture the Flag [0]",
-        "Quake II Servers", "- Coming Soon", "Half Life", "- Coming Soon", "QWorld Servers", "- Limbo [12]",
-        "- Death Match [0]", "- Capture the Flag [0]", "- Team Fortress [0]", "- Other Mod [0]", "Quake Servers",
-        "- Capture the Flag [0]", "- North/South America [0]", "- Europe/Asia Servers [0]",
-        "- Australia Servers  [1]", "PainKeep Mod [0]"};
+    const std::vector<std::string> expected{"Frequent Servers [0]",
+                                            "Hexen II Servers",
+                                            "- Limbo [0]",
+                                            "- Death Match [0]",
+                                            "- Capture the Flag [0]",
+                                            "Quake II Servers",
+                                            "- Coming Soon",
+                                            "Half Life",
+                                            "- Coming Soon",
+                                            "QWorld Servers",
+                                            "- Limbo [12]",
+                                            "- Death Match [0]",
+                                            "- Capture the Flag [0]",
+                                            "- Team Fortress [0]",
+                                            "- Other Mod [0]",
+                                            "Quake Servers",
+                                            "- Capture the Flag [0]",
+                                            "- North/South America [0]",
+                                            "- Europe/Asia Servers [0]",
+                                            "- Australia Servers  [1]",
+                                            "PainKeep Mod [0]"};
     EXPECT_EQ(TreeTexts(*frame->Tree()->ItemModel()), expected);
     auto* tree = frame->Tree();
     EXPECT_TRUE(tree->isExpanded(tree->IndexOfMode(IDS_QWORLD_SERVERS)));
@@ -94,9 +109,14 @@ TEST_F(ShellTest, EachModeHasItsColumns)
         int mode;
         std::vector<std::string> headers;
     };
-    const std::vector<std::string> server{"Server Name             ", "Server Addr             ", "Ping    ",
-                                          "IP Addr                 ", "Port      ",               "Location  ",
-                                          "Map  ",                    "Players"};
+    const std::vector<std::string> server{"Server Name             ",
+                                          "Server Addr             ",
+                                          "Ping    ",
+                                          "IP Addr                 ",
+                                          "Port      ",
+                                          "Location  ",
+                                          "Map  ",
+                                          "Players"};
     const std::vector<Case> cases{
         {0, {"Quake NIC   ", "Rank                              ", "Spotted on following servers                 "}},
         {1, {"Num    ", "Enemy Clan", "Enemy Frag", "Home Frag", "Result", "Game Type", "Level  ", "Setting"}},
@@ -171,10 +191,11 @@ TEST_F(ShellTest, ContextMenuDependsOnTheMode)
             items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
         return items;
     };
-    const std::vector<std::string> category{"Refresh View", "-", "Add to Frequent Server List", "Del Selected", "-",
-                                            "Update Selected", "Launch Game", "-", "Property"};
-    const std::vector<std::string> frequent{"Refresh View", "-", "Add Item", "Del Selected", "-",
-                                            "Update Selected", "Launch Game", "-", "Property"};
+    const std::vector<std::string> category{"Refresh View", "-", "Add to Frequent Server List",
+                                            "Del Selected", "-", "Update Selected",
+                                            "Launch Game",  "-", "Property"};
+    const std::vector<std::string> frequent{"Refresh View",    "-",           "Add Item", "Del Selected", "-",
+                                            "Update Selected", "Launch Game", "-",        "Property"};
     const std::vector<std::string> records{"Refresh View", "-", "Add Item", "Del Selected", "-", "Property"};
     EXPECT_EQ(texts(IDS_QW_LIMBO), category);
     EXPECT_EQ(texts(4), category);

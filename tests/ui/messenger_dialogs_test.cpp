@@ -19,8 +19,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <regex>
+#include <thread>
 
 namespace tarvik::ui {
 namespace {
@@ -244,7 +244,8 @@ TEST_F(Messenger, ReportsSendTheTemplatesByteForByteToBothReportAddresses)
          "Please describe your problem(s) or question(s) in as much detail as possible!\r\n\r\nYour Name :\r\n"
          "Your Email Address :\r\n\r\nWhat is the problem? :\r\n"},
         {ReportKind::Idea,
-         "Please describe your cool ideas\r\n\r\nYour Name :\r\nYour Address :\r\n\r\n\r\n\r\nWhat is your idea? :\r\n"},
+         "Please describe your cool ideas\r\n\r\nYour Name :\r\nYour Address :\r\n\r\n\r\n\r\nWhat is your idea? "
+         ":\r\n"},
     };
     settings.Path("x");
     SettingsStore::WriteString("Internet", "ReportAddress1", "first@example.org");

@@ -64,8 +64,14 @@ T* Child(QWidget& sheet, const char* name)
     return w;
 }
 
-QString Text(QWidget& sheet, const char* name) { return Child<QLineEdit>(sheet, name)->text(); }
-void SetText(QWidget& sheet, const char* name, const QString& text) { Child<QLineEdit>(sheet, name)->setText(text); }
+QString Text(QWidget& sheet, const char* name)
+{
+    return Child<QLineEdit>(sheet, name)->text();
+}
+void SetText(QWidget& sheet, const char* name, const QString& text)
+{
+    Child<QLineEdit>(sheet, name)->setText(text);
+}
 
 class OptionsSheetTest : public ::testing::Test {
 protected:
@@ -81,8 +87,8 @@ TEST_F(OptionsSheetTest, OpensOnGameDirectorysWithThePagesInOrderAndShowsEveryFi
     EXPECT_EQ(sheet.windowTitle(), "Vuzu Zedide Options");
     QTabWidget* tabs = sheet.Tabs();
     ASSERT_EQ(tabs->count(), 7);
-    const char* captions[] = {"Admin Settings", "Game Directorys", "Player Record", "Custom Config",
-                              "Quake World Settings", "Network", "Buddies"};
+    const char* captions[] = {"Admin Settings",       "Game Directorys", "Player Record", "Custom Config",
+                              "Quake World Settings", "Network",         "Buddies"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 1);
@@ -239,9 +245,9 @@ TEST_F(OptionsSheetTest, BadNumbersKeepTheSheetOpenWithTheFocusOnTheField)
         bool accepted;
     };
     const Case cases[] = {
-        {"pushLatency", "10000", false}, {"pushLatency", "0", true},    {"pushLatency", "9999", true},
-        {"pushLatency", "-1", false},    {"pushLatency", "", false},    {"rate", "abc", false},
-        {"rate", "25000", true},         {"rate", "12.5", false},       {"rate", "99999999999", false},
+        {"pushLatency", "10000", false}, {"pushLatency", "0", true}, {"pushLatency", "9999", true},
+        {"pushLatency", "-1", false},    {"pushLatency", "", false}, {"rate", "abc", false},
+        {"rate", "25000", true},         {"rate", "12.5", false},    {"rate", "99999999999", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
@@ -281,8 +287,9 @@ TEST_F(OptionsSheetTest, FolderChoosersReplaceOnlyTheirDirectory)
     EXPECT_EQ(Text(sheet, "hexenDir"), "/games/hexen2");
     QTest::mouseClick(Child<QPushButton>(sheet, "hexenBrowse"), Qt::LeftButton);
     EXPECT_EQ(Text(sheet, "hexenDir"), "/"); // the root keeps its separator
-    EXPECT_EQ(ui.ui.folderTitles,
-              (std::vector<std::string>{"Choose Quake Directory", "Choose HexenII Directory", "Choose HexenII Directory"}));
+    EXPECT_EQ(
+        ui.ui.folderTitles,
+        (std::vector<std::string>{"Choose Quake Directory", "Choose HexenII Directory", "Choose HexenII Directory"}));
     EXPECT_EQ(doc.m_strQuakeDir, "/games/quake"); // nothing applied before OK
 }
 
@@ -330,10 +337,16 @@ TEST_F(OptionsSheetTest, FieldsAreNamedByTheirLabelsAndFollowReadingOrder)
 {
     OptionsSheet sheet(doc);
     const std::pair<const char*, const char*> names[] = {
-        {"userName", "User Name"},       {"email", "Email"},         {"smtpHost", "SMTP Host"},
-        {"quakeDir", "Quake Directory"}, {"hexenCommand", "Hexen II Command"},
-        {"topColor", "Top Color"},       {"bottomColor", "Bottom Color"}, {"rate", "Rate"},
-        {"pushLatency", "PushLatency (Default - 60)"}, {"password", "Password"},
+        {"userName", "User Name"},
+        {"email", "Email"},
+        {"smtpHost", "SMTP Host"},
+        {"quakeDir", "Quake Directory"},
+        {"hexenCommand", "Hexen II Command"},
+        {"topColor", "Top Color"},
+        {"bottomColor", "Bottom Color"},
+        {"rate", "Rate"},
+        {"pushLatency", "PushLatency (Default - 60)"},
+        {"password", "Password"},
         {"newsHost", "News host"},
     };
     for (const auto& [object, label] : names)
@@ -355,9 +368,9 @@ TEST(ColourChooser, FourteenBarsTwentyPixelsHighInTheTablesOrder)
     ColourComboBox box;
     box.FillStandardColours();
     ASSERT_EQ(box.count(), 14);
-    const int rgb[14][3] = {{255, 255, 255}, {0, 132, 130}, {99, 101, 206}, {0, 130, 0},   {132, 0, 0},
-                            {99, 101, 49},   {206, 101, 99}, {255, 101, 49}, {99, 48, 99},  {206, 101, 206},
-                            {156, 101, 99},  {0, 130, 132}, {255, 255, 49}, {0, 48, 206}};
+    const int rgb[14][3] = {{255, 255, 255}, {0, 132, 130},  {99, 101, 206}, {0, 130, 0},  {132, 0, 0},
+                            {99, 101, 49},   {206, 101, 99}, {255, 101, 49}, {99, 48, 99}, {206, 101, 206},
+                            {156, 101, 99},  {0, 130, 132},  {255, 255, 49}, {0, 48, 206}};
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(box.ColourAt(i), QColor(rgb[i][0], rgb[i][1], rgb[i][2])) << i;
         EXPECT_EQ(box.itemData(i, Qt::SizeHintRole).toSize().height(), 20);

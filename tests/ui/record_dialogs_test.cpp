@@ -34,8 +34,14 @@ QComboBox* Combo(QWidget* w, const char* name)
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
-void PressOk(QDialog* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
-void PressCancel(QDialog* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }
+void PressOk(QDialog* d)
+{
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+void PressCancel(QDialog* d)
+{
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+}
 
 // Three wars numbered 1, 2 and 5.
 void AddWars(ClanDocument& doc)
@@ -268,8 +274,7 @@ TEST_F(RecordDialogs, PropertyForMembersLinksAndServers)
     row.port = "26000";
     out = EditRecordForMode(doc, IDS_QUAKE_SERVERS, row, nullptr);
     EXPECT_TRUE(out.accepted);
-    EXPECT_EQ(out.cells,
-              (std::vector<std::string>{"Renamed", "q.example", "50ms", "10.0.0.1", "26000", "", "", ""}));
+    EXPECT_EQ(out.cells, (std::vector<std::string>{"Renamed", "q.example", "50ms", "10.0.0.1", "26000", "", "", ""}));
     EXPECT_EQ(doc.GetCategoryList(IDS_QUAKE_SERVERS).GetServer(0).m_strName, "Renamed");
     row.port = "27500";
     EXPECT_FALSE(EditRecordForMode(doc, IDS_QUAKE_SERVERS, row, nullptr).rewrite);
@@ -324,10 +329,10 @@ TEST_F(RecordDialogs, LookupsFillTheOtherFieldWithoutBlockingThePage)
         EXPECT_FALSE(page.LookupRunning());
         EXPECT_EQ(ip->text(), empty);
     }
-    EXPECT_EQ(ui.ui.Texts(), (std::vector<std::string>{"Master, I need a valid Internet Address",
-                                                       "Master, I need a valid Internet IP address",
-                                                       "Master, I need a valid Internet Address",
-                                                       "Master, I need a valid Internet IP address"}));
+    EXPECT_EQ(ui.ui.Texts(),
+              (std::vector<std::string>{
+                  "Master, I need a valid Internet Address", "Master, I need a valid Internet IP address",
+                  "Master, I need a valid Internet Address", "Master, I need a valid Internet IP address"}));
 }
 
 TEST_F(RecordDialogs, ALookupAnsweringAfterTheSheetClosedIsDropped)
@@ -357,11 +362,16 @@ TEST_F(RecordDialogs, EveryFieldIsNamedByItsLabel)
     WarPage war(ClanWar{}, "Vuzu");
     ServerPage server(ClanServer{});
     const std::tuple<QWidget*, const char*, const char*> cases[] = {
-        {&member, "nicName", "Nic Name"},       {&member, "connection", "Connection Type"},
-        {&member, "webUrl", "Web URL"},         {&war, "clan", "Clan"},
-        {&war, "homeFrags", "Frag count (Clan)"}, {&war, "enemyFrags", "Frag count (Enemy Clan)"},
-        {&war, "gameType", "Game Type"},        {&server, "internetAddress", "Internet Address"},
-        {&server, "port", "Port"},              {&server, "internetIp", "Internet IP"},
+        {&member, "nicName", "Nic Name"},
+        {&member, "connection", "Connection Type"},
+        {&member, "webUrl", "Web URL"},
+        {&war, "clan", "Clan"},
+        {&war, "homeFrags", "Frag count (Clan)"},
+        {&war, "enemyFrags", "Frag count (Enemy Clan)"},
+        {&war, "gameType", "Game Type"},
+        {&server, "internetAddress", "Internet Address"},
+        {&server, "port", "Port"},
+        {&server, "internetIp", "Internet IP"},
     };
     for (const auto& [page, object, label] : cases)
         EXPECT_EQ(test::AccessibleName(page->findChild<QWidget*>(object)), label) << object;

@@ -2,9 +2,9 @@
 // them, the pictures' high-density forms and the help command.
 #include "shell_fixture.h"
 #include "ui/base/artwork.h"
-#include "ui/dialogs/help_window.h"
 #include "ui/base/command_ids.h"
 #include "ui/base/theme.h"
+#include "ui/dialogs/help_window.h"
 #include "ui/views/record_list_view.h"
 
 #include <QAction>
@@ -30,7 +30,10 @@ TEST(Contrast, KnownRatios)
     EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
 }
 
-QPalette LightPalette() { return QApplication::style()->standardPalette(); }
+QPalette LightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
 
 // A palette whose text colour would not read on the list background: the
 // chosen text must not be the palette's then.
@@ -47,7 +50,7 @@ struct PaletteCase {
     bool dark;
 };
 
-class ListColourCase : public ::testing::TestWithParam<PaletteCase> {};
+class ListColourCase : public ::testing::TestWithParam<PaletteCase> { };
 
 TEST_P(ListColourCase, BackgroundFollowsPaletteAndTextReads)
 {
@@ -56,8 +59,8 @@ TEST_P(ListColourCase, BackgroundFollowsPaletteAndTextReads)
     const ListColours colours = ListColoursFor(palette);
     const double contrast = ContrastRatio(colours.text, colours.background);
     RecordProperty("contrast", QString::number(contrast, 'f', 2).toStdString());
-    std::printf("%s: background %s, text %s, contrast %.2f:1\n", GetParam().name,
-                qPrintable(colours.background.name()), qPrintable(colours.text.name()), contrast);
+    std::printf("%s: background %s, text %s, contrast %.2f:1\n", GetParam().name, qPrintable(colours.background.name()),
+                qPrintable(colours.text.name()), contrast);
     EXPECT_GE(contrast, 4.5);
     if (GetParam().dark) {
         EXPECT_LT(RelativeLuminance(colours.background), 0.05);
@@ -66,13 +69,12 @@ TEST_P(ListColourCase, BackgroundFollowsPaletteAndTextReads)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Palettes, ListColourCase,
-    ::testing::Values(PaletteCase{"light", [] { return LightPalette(); }, false},
-                      PaletteCase{"dark", [] { return DarkPalette(); }, true},
-                      PaletteCase{"lightPoorText", [] { return PoorTextPalette(false); }, false},
-                      PaletteCase{"darkPoorText", [] { return PoorTextPalette(true); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Palettes, ListColourCase,
+                         ::testing::Values(PaletteCase{"light", [] { return LightPalette(); }, false},
+                                           PaletteCase{"dark", [] { return DarkPalette(); }, true},
+                                           PaletteCase{"lightPoorText", [] { return PoorTextPalette(false); }, false},
+                                           PaletteCase{"darkPoorText", [] { return PoorTextPalette(true); }, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Puts back the application's palette after a test changed it.
 struct AppPaletteGuard {
@@ -105,8 +107,9 @@ TEST(ListColours, ViewsFollowAPaletteChangeAtRunTime)
             EXPECT_EQ(p.color(QPalette::Base), ListColoursFor(QApplication::palette()).background);
             EXPECT_EQ(IsDarkPalette(p), dark);
             EXPECT_GE(ContrastRatio(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
-            EXPECT_GE(ContrastRatio(p.color(QPalette::Inactive, QPalette::Text), p.color(QPalette::Inactive, QPalette::Base)),
-                      4.5);
+            EXPECT_GE(
+                ContrastRatio(p.color(QPalette::Inactive, QPalette::Text), p.color(QPalette::Inactive, QPalette::Base)),
+                4.5);
         }
     }
     // A palette set on the parent alone reaches the list too.
@@ -174,7 +177,12 @@ TEST(Help, BrowserGetsThePageOrTheWindowShowsTheHelp)
     HelpFolder withPage(true);
     QList<QUrl> opened;
     // A browser opens the page: no window.
-    EXPECT_EQ(ShowHelp(nullptr, withPage.dir.path(), [&](const QUrl& u) { opened << u; return true; }), nullptr);
+    EXPECT_EQ(ShowHelp(nullptr, withPage.dir.path(),
+                       [&](const QUrl& u) {
+                           opened << u;
+                           return true;
+                       }),
+              nullptr);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(withPage.dir.filePath("help/README.html")));
 
@@ -194,14 +202,17 @@ TEST(Help, BrowserGetsThePageOrTheWindowShowsTheHelp)
     HelpFolder bare(false);
     bare.Write("help/README.md", "# Installed help\n\nText.\n");
     opened.clear();
-    window = ShowHelp(nullptr, bare.dir.path(), [&](const QUrl& u) { opened << u; return true; });
+    window = ShowHelp(nullptr, bare.dir.path(), [&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(window->Browser()->toPlainText().startsWith("Installed help"));
     delete window;
 }
 
-class HelpCommand : public test::ShellTest {};
+class HelpCommand : public test::ShellTest { };
 
 TEST_F(HelpCommand, F1IsTheHelpMenuItem)
 {

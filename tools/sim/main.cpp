@@ -23,7 +23,8 @@ namespace {
 
 const char kUsageLine[] = "usage: tarvik-sim [--seconds N] [--json] CONFIG.json\n";
 
-void PrintHelp() {
+void PrintHelp()
+{
     std::printf("%s\n"
                 "Serves the simulated Quake, QuakeWorld and Hexen II servers (and master\n"
                 "servers) of CONFIG.json on 127.0.0.1 and prints one line \"KIND PORT\" per\n"
@@ -39,14 +40,16 @@ void PrintHelp() {
                 kUsageLine);
 }
 
-int Usage(const char* reason) {
+int Usage(const char* reason)
+{
     std::fprintf(stderr, "tarvik-sim: %s\n%s", reason, kUsageLine);
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace tarvik::sim;
     std::string path;
     long seconds = -1;
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--seconds") {
-            if (++i >= argc) return Usage("--seconds needs a number");
+            if (++i >= argc)
+                return Usage("--seconds needs a number");
             char* end = nullptr;
             errno = 0;
             seconds = std::strtol(argv[i], &end, 10);
@@ -76,7 +80,8 @@ int main(int argc, char** argv) {
             return Usage("only one configuration file");
         }
     }
-    if (path.empty()) return Usage("no configuration file");
+    if (path.empty())
+        return Usage("no configuration file");
 
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -110,22 +115,22 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const std::string kind = KindName(servers[i].kind);
         if (json)
-            out += (i ? ", " : "") + std::string("{\"kind\": \"") + kind + "\", \"port\": " + std::to_string(ports[i]) + "}";
+            out += (i ? ", " : "") + std::string("{\"kind\": \"") + kind + "\", \"port\": " + std::to_string(ports[i])
+                + "}";
         else
             out += kind + " " + std::to_string(ports[i]) + "\n";
     }
-    if (json) out += "]\n";
+    if (json)
+        out += "]\n";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
 
     if (seconds < 0) {
         int sig = 0;
-        while (sigwait(&stopSignals, &sig) != 0) {
-        }
+        while (sigwait(&stopSignals, &sig) != 0) { }
     } else {
         timespec limit{seconds, 0};
-        while (sigtimedwait(&stopSignals, nullptr, &limit) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&stopSignals, nullptr, &limit) < 0 && errno == EINTR) { }
     }
     sim.Stop();
     return 0;

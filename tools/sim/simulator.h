@@ -64,33 +64,36 @@ namespace tarvik::sim {
 
 enum class SimKind { Quake, QuakeWorld, Hexen2, Silent, QuakeWorldMaster, DarkPlacesMaster };
 
-inline bool IsMaster(SimKind kind) { return kind == SimKind::QuakeWorldMaster || kind == SimKind::DarkPlacesMaster; }
+inline bool IsMaster(SimKind kind)
+{
+    return kind == SimKind::QuakeWorldMaster || kind == SimKind::DarkPlacesMaster;
+}
 
 struct SimPlayer {
     int number = 0;
     std::string name = "player";
-    int top = 0;    // shirt colour
+    int top = 0; // shirt colour
     int bottom = 0; // pants colour
     int frags = 0;
-    int time = 0;   // seconds connected
+    int time = 0; // seconds connected
     int ping = 0;
     std::string skin = "base";
     std::string address;
 };
 
 struct SimFaults {
-    bool closed = false;        // port closed: nothing listens, datagrams are refused
-    bool wrongLength = false;   // Quake/Hexen II replies carry a length field one too big
-    bool truncate = false;      // replies are cut short inside their last field: Quake/Hexen II
-                                // lose their last two bytes (length field kept in step),
-                                // QuakeWorld ends inside the last player's name
-    bool duplicate = false;     // every reply is sent twice
-    bool oddHeader = false;     // QuakeWorld reply starts FF FF FF FF 'x' instead of 'n'
+    bool closed = false; // port closed: nothing listens, datagrams are refused
+    bool wrongLength = false; // Quake/Hexen II replies carry a length field one too big
+    bool truncate = false; // replies are cut short inside their last field: Quake/Hexen II
+        // lose their last two bytes (length field kept in step),
+        // QuakeWorld ends inside the last player's name
+    bool duplicate = false; // every reply is sent twice
+    bool oddHeader = false; // QuakeWorld reply starts FF FF FF FF 'x' instead of 'n'
     bool badPlayerLine = false; // QuakeWorld player line with only three numbers
-    bool garbage = false;       // masters: a junk datagram first, unusable entries mixed in
-    bool silent = false;        // masters: learn heartbeats, answer no query
-    bool endless = false;       // masters: a never-ending stream of new entries
-    bool otherSource = false;   // masters: replies come from another port
+    bool garbage = false; // masters: a junk datagram first, unusable entries mixed in
+    bool silent = false; // masters: learn heartbeats, answer no query
+    bool endless = false; // masters: a never-ending stream of new entries
+    bool otherSource = false; // masters: replies come from another port
 };
 
 struct SimServerConfig {
@@ -103,8 +106,8 @@ struct SimServerConfig {
     std::string address = "127.0.0.1";
     std::vector<SimPlayer> players;
     std::vector<std::pair<std::string, std::string>> rules;
-    int delayMs = 0;      // every reply is held back this long
-    double lossRate = 0;  // share of requests dropped (seeded, repeatable)
+    int delayMs = 0; // every reply is held back this long
+    double lossRate = 0; // share of requests dropped (seeded, repeatable)
     unsigned seed = 1;
     SimFaults faults;
     // Masters only.
@@ -136,9 +139,9 @@ std::vector<std::string> BuildMasterReplies(const SimServerConfig& master, const
 
 // Every request a server received, for tests that check what was sent when.
 struct SimRequest {
-    std::size_t server;     // index into the configuration
-    std::string bytes;      // the datagram as received
-    std::int64_t atMs;      // milliseconds since Start
+    std::size_t server; // index into the configuration
+    std::string bytes; // the datagram as received
+    std::int64_t atMs; // milliseconds since Start
 };
 
 class Simulator {

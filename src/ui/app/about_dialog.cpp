@@ -21,9 +21,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     picture->setFixedSize(354, 204);
     picture->setAccessibleName(QStringLiteral("Tarvik"));
     layout->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
-    auto* text = new QLabel(QStringLiteral("Tarvik %1 - server browser and clan manager for Quake, QuakeWorld and Hexen II")
-                                .arg(QStringLiteral(TARVIK_VERSION)),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Tarvik %1 - server browser and clan manager for Quake, QuakeWorld and Hexen II")
+                       .arg(QStringLiteral(TARVIK_VERSION)),
+                   this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

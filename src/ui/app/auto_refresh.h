@@ -17,7 +17,7 @@ class AutoRefresh : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<bool()> busy;  // a refresh, download or watch is running
+        std::function<bool()> busy; // a refresh, download or watch is running
         std::function<void()> start; // starts a refresh of the shown list
         // A dialog is open (by default: an application-modal one is shown).
         std::function<bool()> dialogOpen;

@@ -3,6 +3,7 @@
 #include "data/categories.h"
 
 #include "ui/app/about_dialog.h"
+#include "ui/base/command_ids.h"
 #include "ui/dialogs/game_launch.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/html_pages.h"
@@ -13,7 +14,6 @@
 #include "ui/dialogs/options_sheet.h"
 #include "ui/dialogs/record_dialogs.h"
 #include "ui/frame/category_tree.h"
-#include "ui/base/command_ids.h"
 #include "ui/frame/control_pad.h"
 #include "ui/frame/main_window.h"
 #include "ui/views/detail_panes.h"

@@ -20,7 +20,10 @@ namespace tarvik::ui {
 
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+QString Latin1(const std::string& s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
 
 QMessageBox::StandardButtons ButtonsOf(unsigned flags)
 {
@@ -77,8 +80,7 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
 }
 
 std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& defaultExtension,
-                                                            const std::string& defaultName,
-                                                            const std::string& filter)
+                                                            const std::string& defaultName, const std::string& filter)
 {
     std::optional<std::string> result;
     RunOnGuiThread([&] {
@@ -86,8 +88,8 @@ std::optional<std::string> QtUserInterface::AskSaveFileName(const std::string& d
         QString qtFilter;
         const QStringList parts = Latin1(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
         for (int i = 0; i + 1 < parts.size(); i += 2)
-            qtFilter += (qtFilter.isEmpty() ? QString() : QStringLiteral(";;")) + parts[i] + QStringLiteral(" (") +
-                        QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
+            qtFilter += (qtFilter.isEmpty() ? QString() : QStringLiteral(";;")) + parts[i] + QStringLiteral(" (")
+                + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
         if (qtFilter.isEmpty() && !filter.empty() && filter.find('|') == std::string::npos)
             qtFilter = Latin1(filter);
         QFileDialog dialog(Parent(), QStringLiteral("Save As"), QString(), qtFilter);
@@ -104,7 +106,8 @@ std::optional<std::string> QtUserInterface::AskFolder(const std::string& title, 
 {
     std::optional<std::string> result;
     RunOnGuiThread([&] {
-        const QString dir = QFileDialog::getExistingDirectory(Parent(), Latin1(title), QString::fromLocal8Bit(start.c_str()));
+        const QString dir =
+            QFileDialog::getExistingDirectory(Parent(), Latin1(title), QString::fromLocal8Bit(start.c_str()));
         if (!dir.isEmpty())
             result = dir.toLocal8Bit().toStdString();
     });
@@ -118,9 +121,9 @@ std::optional<Credentials> QtUserInterface::AskCredentials(const std::string& ur
         QDialog dialog(Parent());
         dialog.setWindowTitle(QStringLiteral("Password Required"));
         auto* layout = new QVBoxLayout(&dialog);
-        auto* intro = new QLabel(QStringLiteral("The page %1 asks for a user name and password%2.")
-                                     .arg(Latin1(url),
-                                          realm.empty() ? QString() : QStringLiteral(" (\"%1\")").arg(Latin1(realm))));
+        auto* intro = new QLabel(
+            QStringLiteral("The page %1 asks for a user name and password%2.")
+                .arg(Latin1(url), realm.empty() ? QString() : QStringLiteral(" (\"%1\")").arg(Latin1(realm))));
         intro->setWordWrap(true);
         intro->setTextFormat(Qt::PlainText);
         layout->addWidget(intro);

@@ -16,8 +16,7 @@ public:
     void SetParentWidget(QWidget* parent) { m_parent = parent; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    std::optional<std::string> AskSaveFileName(const std::string& defaultExtension,
-                                               const std::string& defaultName,
+    std::optional<std::string> AskSaveFileName(const std::string& defaultExtension, const std::string& defaultName,
                                                const std::string& filter) override;
     std::optional<std::string> AskFolder(const std::string& title, const std::string& start) override;
     std::optional<Credentials> AskCredentials(const std::string& url, const std::string& realm) override;

@@ -10,13 +10,17 @@
 namespace tarvik::ui {
 
 namespace {
-constexpr int kConnectWait = 1000;  // ms
-constexpr int kMaxMessage = 8192;   // bytes of one request
+constexpr int kConnectWait = 1000; // ms
+constexpr int kMaxMessage = 8192; // bytes of one request
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name)
+{ }
+
+SingleInstance::~SingleInstance()
+{
+    Release();
 }
-
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
-
-SingleInstance::~SingleInstance() { Release(); }
 
 QString SingleInstance::LockPath() const
 {

@@ -13,15 +13,20 @@ namespace {
 SplashWindow* g_splash = nullptr;
 bool g_enabled = true;
 constexpr int kSplashTime = 750; // ms
+} // namespace
+
+void SplashWindow::EnableSplash(bool enable)
+{
+    g_enabled = enable;
 }
 
-void SplashWindow::EnableSplash(bool enable) { g_enabled = enable; }
-
-SplashWindow* SplashWindow::Current() { return g_splash; }
+SplashWindow* SplashWindow::Current()
+{
+    return g_splash;
+}
 
 SplashWindow::SplashWindow(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_picture(SplashPixmap())
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_picture(SplashPixmap())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_picture.deviceIndependentSize().toSize());
@@ -76,8 +81,7 @@ bool SplashWindow::eventFilter(QObject*, QEvent* event)
         // The press only takes the splash away.
         QTimer::singleShot(0, [] { HideSplash(); });
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "ui/app/single_instance.h"
 #include "ui/app/splash_window.h"
 #include "ui/base/command_ids.h"
-#include "ui/frame/main_window.h"
 #include "ui/base/theme.h"
+#include "ui/frame/main_window.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,8 +26,9 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     for (const QString& arg : arguments) {
         if (arg == QLatin1String("--demo")) {
             options.demo = true;
-        } else if (arg == QLatin1String("--no-splash") || arg.compare(QLatin1String("-Embedding"), Qt::CaseInsensitive) == 0 ||
-                   arg.compare(QLatin1String("-Automation"), Qt::CaseInsensitive) == 0) {
+        } else if (arg == QLatin1String("--no-splash")
+                   || arg.compare(QLatin1String("-Embedding"), Qt::CaseInsensitive) == 0
+                   || arg.compare(QLatin1String("-Automation"), Qt::CaseInsensitive) == 0) {
             options.splash = false;
         } else if (arg.startsWith(QLatin1String("--instance="))) {
             options.instanceName = arg.mid(11);
@@ -66,7 +67,10 @@ QString IcmpProblem()
 
 TarvikApp::TarvikApp() = default;
 
-TarvikApp::~TarvikApp() { ExitInstance(); }
+TarvikApp::~TarvikApp()
+{
+    ExitInstance();
+}
 
 bool TarvikApp::InitInstance(const StartOptions& options)
 {

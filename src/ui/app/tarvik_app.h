@@ -23,12 +23,12 @@ class CommandWiring;
 class SingleInstance;
 
 struct StartOptions {
-    QString file;              // a .cla to open
+    QString file; // a .cla to open
     bool splash = true;
     bool demo = false;
     QString instanceName = QStringLiteral("tarvik");
-    bool installUi = true;     // answer the core's questions with dialogs (tests keep their own)
-    bool error = false;        // the command line was not understood
+    bool installUi = true; // answer the core's questions with dialogs (tests keep their own)
+    bool error = false; // the command line was not understood
     QString errorText;
 };
 

@@ -233,9 +233,10 @@ QPixmap DrawBanner(const Banner& b)
 
 QPixmap SplashPixmap()
 {
-    QPixmap pm = DrawBanner({QSize(400, 100), QPointF(400, 100), QRectF(14, 10, 80, 80), QRectF(110, 12, 280, 48), 38,
-                             Qt::AlignLeft | Qt::AlignVCenter, QRectF(112, 58, 280, 34), 13, Qt::AlignLeft | Qt::AlignTop,
-                             QStringLiteral("Servers, clans and wars\nfor Quake, QuakeWorld and Hexen II")});
+    QPixmap pm =
+        DrawBanner({QSize(400, 100), QPointF(400, 100), QRectF(14, 10, 80, 80), QRectF(110, 12, 280, 48), 38,
+                    Qt::AlignLeft | Qt::AlignVCenter, QRectF(112, 58, 280, 34), 13, Qt::AlignLeft | Qt::AlignTop,
+                    QStringLiteral("Servers, clans and wars\nfor Quake, QuakeWorld and Hexen II")});
     QPainter p(&pm);
     p.setPen(QPen(kGold, 2));
     p.drawRect(QRectF(1, 1, 398, 98));

@@ -18,8 +18,8 @@ QIcon TreePicture(int index);
 // playing, 7 spare.
 QIcon RowPicture(int index);
 std::vector<QIcon> RowPictures();
-QPixmap SplashPixmap();  // 400 x 100
-QPixmap AboutPixmap();   // 354 x 204
-QPixmap PadPixmap();     // 120 x 42
+QPixmap SplashPixmap(); // 400 x 100
+QPixmap AboutPixmap(); // 354 x 204
+QPixmap PadPixmap(); // 120 x 42
 
 } // namespace tarvik::ui

@@ -60,7 +60,11 @@ class CommandPane {
 public:
     virtual ~CommandPane() = default;
     virtual bool Handles(int id) const = 0;
-    virtual bool IsEnabled(int id) const { (void)id; return true; }
+    virtual bool IsEnabled(int id) const
+    {
+        (void)id;
+        return true;
+    }
     virtual void Run(int id) = 0;
 };
 

@@ -9,8 +9,7 @@ namespace tarvik::ui {
 
 DesktopNotifier::DesktopNotifier(Fallback fallback, const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_fallback(std::move(fallback)), m_bus(bus)
-{
-}
+{ }
 
 QString DesktopNotifier::MissingServiceText()
 {
@@ -27,10 +26,9 @@ bool DesktopNotifier::ServiceAvailable() const
 bool DesktopNotifier::Notify(const QString& summary, const QString& body)
 {
     if (ServiceAvailable()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ServiceName()),
-                                                           QString::fromLatin1(ObjectPath()),
-                                                           QStringLiteral("org.freedesktop.Notifications"),
-                                                           QStringLiteral("Notify"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(ServiceName()), QString::fromLatin1(ObjectPath()),
+                                           QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
         // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
         call << QStringLiteral("Tarvik") << 0u << QStringLiteral("tarvik") << summary << body << QStringList()
              << QVariantMap() << -1;

@@ -1,17 +1,21 @@
 #include "ui/base/flag_icons.h"
 
 #include <QDir>
-#include <cctype>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <cctype>
 
 namespace tarvik::ui {
 
-FlagIcons::FlagIcons(QString folder) : m_folder(std::move(folder)) {}
+FlagIcons::FlagIcons(QString folder) : m_folder(std::move(folder))
+{ }
 
-QString FlagIcons::DefaultFolder() { return QStringLiteral("/usr/share/iso-flags-svg/country-4x3"); }
+QString FlagIcons::DefaultFolder()
+{
+    return QStringLiteral("/usr/share/iso-flags-svg/country-4x3");
+}
 
 FlagIcons& FlagIcons::Shared()
 {
@@ -19,7 +23,10 @@ FlagIcons& FlagIcons::Shared()
     return flags;
 }
 
-bool FlagIcons::Available() const { return QFile::exists(m_folder + QStringLiteral("/se.svg")); }
+bool FlagIcons::Available() const
+{
+    return QFile::exists(m_folder + QStringLiteral("/se.svg"));
+}
 
 QIcon FlagIcons::Icon(const std::string& code)
 {

@@ -19,7 +19,8 @@ void RunOnGuiThread(const std::function<void()>& work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace tarvik::ui

@@ -58,11 +58,16 @@ public:
                 // look once the change has settled.
                 if (!m_pending) {
                     m_pending = true;
-                    QMetaObject::invokeMethod(this, [this] { m_pending = false; Apply(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_pending = false;
+                            Apply();
+                        },
+                        Qt::QueuedConnection);
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         return false;

@@ -7,8 +7,14 @@ namespace {
 std::atomic<bool> g_mainWindowExists{false};
 }
 
-bool MainWindowExists() { return g_mainWindowExists.load(); }
+bool MainWindowExists()
+{
+    return g_mainWindowExists.load();
+}
 
-void SetMainWindowExists(bool exists) { g_mainWindowExists.store(exists); }
+void SetMainWindowExists(bool exists)
+{
+    g_mainWindowExists.store(exists);
+}
 
 } // namespace tarvik::ui

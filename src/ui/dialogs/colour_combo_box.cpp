@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace tarvik::ui {
 
@@ -79,9 +79,8 @@ void ColourComboBox::AddColour(const QColor& colour, const QString& name)
 QColor ColourComboBox::StandardColour(int number)
 {
     static const int rgb[kStandardCount][3] = {
-        {255, 255, 255}, {0, 132, 130}, {99, 101, 206}, {0, 130, 0},   {132, 0, 0},    {99, 101, 49},
-        {206, 101, 99},  {255, 101, 49}, {99, 48, 99},  {206, 101, 206}, {156, 101, 99}, {0, 130, 132},
-        {255, 255, 49},  {0, 48, 206},
+        {255, 255, 255}, {0, 132, 130}, {99, 101, 206},  {0, 130, 0},    {132, 0, 0},   {99, 101, 49},  {206, 101, 99},
+        {255, 101, 49},  {99, 48, 99},  {206, 101, 206}, {156, 101, 99}, {0, 130, 132}, {255, 255, 49}, {0, 48, 206},
     };
     if (number < 0 || number >= kStandardCount)
         return {};

@@ -10,8 +10,14 @@
 
 namespace tarvik::ui {
 
-inline QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
-inline std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
+inline QString ToQt(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+inline std::string FromQt(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
 
 // A label for field (its buddy), so screen readers announce the label text.
 inline QLabel* BuddyLabel(const QString& text, QWidget* field)

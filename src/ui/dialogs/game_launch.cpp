@@ -14,6 +14,9 @@ std::optional<LaunchOutcome> LaunchSelectedServer(ClanDocument& doc, long mode, 
     return LaunchServer(doc, list.GetServer(at));
 }
 
-LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server) { return LaunchGame(server, doc); }
+LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server)
+{
+    return LaunchGame(server, doc);
+}
 
 } // namespace tarvik::ui

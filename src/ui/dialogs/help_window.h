@@ -37,7 +37,6 @@ private:
 // Opens the help: the HTML page through openUrl when there is a page and it
 // opens, otherwise a HelpWindow (returned; nullptr when the browser took it).
 // openUrl stands in for QDesktopServices::openUrl in tests.
-HelpWindow* ShowHelp(QWidget* parent, const QString& programDir,
-                     const std::function<bool(const QUrl&)>& openUrl = {});
+HelpWindow* ShowHelp(QWidget* parent, const QString& programDir, const std::function<bool(const QUrl&)>& openUrl = {});
 
 } // namespace tarvik::ui

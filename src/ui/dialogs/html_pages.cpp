@@ -2,7 +2,10 @@
 
 namespace tarvik::ui {
 
-bool CanGenerateHtml(int tab) { return tab == 0 || tab == 1 || tab == 3; }
+bool CanGenerateHtml(int tab)
+{
+    return tab == 0 || tab == 1 || tab == 3;
+}
 
 bool GenerateHtmlForTab(ClanDocument& doc, int tab)
 {

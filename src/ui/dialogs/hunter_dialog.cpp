@@ -1,7 +1,7 @@
 #include "ui/dialogs/hunter_dialog.h"
 
-#include "data/clan_document.h"
 #include "data/categories.h"
+#include "data/clan_document.h"
 #include "platform/user_interface.h"
 #include "ui/base/command_ids.h"
 #include "ui/views/cell_list_model.h"
@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace tarvik::ui {
 
@@ -113,6 +113,5 @@ int HunterSearch(QWidget* parent, ClanDocument& doc, const std::function<void()>
         return 0;
     return RunHunterSearch(doc, dialog.FindText(), dialog.MatchText(), showResults);
 }
-
 
 } // namespace tarvik::ui

@@ -32,7 +32,10 @@ ClanLink LinkPage::Result(ClanLink link) const
     return link;
 }
 
-void LinkPage::LaunchWeb() { UI().OpenUrl(FromQt(m_url->text())); }
+void LinkPage::LaunchWeb()
+{
+    UI().OpenUrl(FromQt(m_url->text()));
+}
 
 bool EditLink(ClanLink& link, QWidget* parent)
 {

@@ -22,7 +22,8 @@ std::optional<ListGame> ListGameOfName(const std::string& name)
     return std::nullopt;
 }
 
-ListDownloadJob::ListDownloadJob(ClanDocument& doc, QObject* parent) : QObject(parent), m_doc(doc) {}
+ListDownloadJob::ListDownloadJob(ClanDocument& doc, QObject* parent) : QObject(parent), m_doc(doc)
+{ }
 
 ListDownloadJob::~ListDownloadJob()
 {

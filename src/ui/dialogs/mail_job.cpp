@@ -11,7 +11,8 @@
 
 namespace tarvik::ui {
 
-MailJob::MailJob() : m_smtp(std::make_unique<SmtpClient>()) {}
+MailJob::MailJob() : m_smtp(std::make_unique<SmtpClient>())
+{ }
 
 MailJob::~MailJob() = default;
 
@@ -21,8 +22,8 @@ std::shared_ptr<MailJob> MailJob::Start(MailRequest request, QObject* receiver, 
     QPointer<QObject> guard(receiver);
     const bool guarded = receiver != nullptr;
     std::thread([job, request = std::move(request), guard, guarded, done = std::move(done)] {
-        const int result = job->m_smtp->SendMail(request.host, request.subject, request.sender, request.body,
-                                                 request.recipients);
+        const int result =
+            job->m_smtp->SendMail(request.host, request.subject, request.sender, request.body, request.recipients);
         job->m_result = result;
         QCoreApplication* app = QCoreApplication::instance();
         if (app && done) {
@@ -41,7 +42,10 @@ std::shared_ptr<MailJob> MailJob::Start(MailRequest request, QObject* receiver, 
     return job;
 }
 
-void MailJob::Cancel() { m_smtp->Cancel(); }
+void MailJob::Cancel()
+{
+    m_smtp->Cancel();
+}
 
 bool MailJob::Wait(int timeoutMs) const
 {

@@ -28,7 +28,10 @@ const char* const kNoEmail = " (No Email Address)";
 
 std::atomic<bool> g_reportRunning{false};
 
-QString ForEditor(const std::string& text) { return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString ForEditor(const std::string& text)
+{
+    return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 std::string WithCrLf(const QString& text)
 {
@@ -68,7 +71,10 @@ SmtpHostDialog::SmtpHostDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-std::string SmtpHostDialog::Host() const { return FromQt(m_host->text().trimmed()); }
+std::string SmtpHostDialog::Host() const
+{
+    return FromQt(m_host->text().trimmed());
+}
 
 bool EnsureSmtpHost(ClanDocument& doc, QWidget* parent)
 {

@@ -44,7 +44,10 @@ NewsDialog::NewsDialog(const std::string& news, QWidget* parent) : QDialog(paren
     done->setFocus();
 }
 
-QString NewsDialog::NewsText() const { return m_text->toPlainText(); }
+QString NewsDialog::NewsText() const
+{
+    return m_text->toPlainText();
+}
 
 void StartDailyNews(QWidget* parent, std::function<void(NewsDialog*)> shown)
 {

@@ -68,7 +68,10 @@ long long WholeNumber(const QString& text, long long max)
 }
 
 // The editor shows plain line feeds; the clan file keeps CR LF line ends.
-QString ForEditor(const std::string& text) { return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString ForEditor(const std::string& text)
+{
+    return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 std::string FromEditor(const QString& text)
 {
@@ -158,8 +161,7 @@ void OptionsSheet::BuildDirectoriesPage()
     grid->setRowStretch(grid->rowCount(), 1);
     grid->setColumnMinimumWidth(1, 300);
     connect(quakeBrowse, &QPushButton::clicked, this, [this] { ChooseFolder(m_quakeDir, "Choose Quake Directory"); });
-    connect(hexenBrowse, &QPushButton::clicked, this,
-            [this] { ChooseFolder(m_hexenDir, "Choose HexenII Directory"); });
+    connect(hexenBrowse, &QPushButton::clicked, this, [this] { ChooseFolder(m_hexenDir, "Choose HexenII Directory"); });
     m_tabs->addTab(page, QStringLiteral("Game Directorys"));
 }
 

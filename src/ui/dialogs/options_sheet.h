@@ -28,8 +28,15 @@ class OptionsSheet : public QDialog {
     Q_OBJECT
 public:
     // Page indexes.
-    enum Page { PAGE_ADMIN = 0, PAGE_DIRECTORIES = 1, PAGE_PLAYER = 2, PAGE_CUSTOM = 3, PAGE_QUAKEWORLD = 4,
-                PAGE_NETWORK = 5, PAGE_BUDDIES = 6 };
+    enum Page {
+        PAGE_ADMIN = 0,
+        PAGE_DIRECTORIES = 1,
+        PAGE_PLAYER = 2,
+        PAGE_CUSTOM = 3,
+        PAGE_QUAKEWORLD = 4,
+        PAGE_NETWORK = 5,
+        PAGE_BUDDIES = 6
+    };
 
     // Copies the document's values (and the network settings) into the pages
     // and opens on "Game Directorys".
@@ -61,7 +68,7 @@ private:
 
     ClanDocument& m_doc;
     GameOption m_gameOption; // the QuakeWorld page's copy
-    QString m_customShown;   // the custom text as first shown
+    QString m_customShown; // the custom text as first shown
     NetworkSettings m_network;
     QTabWidget* m_tabs = nullptr;
     int m_lastTab = PAGE_DIRECTORIES;

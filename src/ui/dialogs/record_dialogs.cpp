@@ -7,8 +7,7 @@ namespace tarvik::ui {
 
 // Dispatchers
 
-AddOutcome AddRecordForTab(ClanDocument& doc, int tab, const std::optional<ClanServer>& selectedServer,
-                           QWidget* parent)
+AddOutcome AddRecordForTab(ClanDocument& doc, int tab, const std::optional<ClanServer>& selectedServer, QWidget* parent)
 {
     AddOutcome outcome;
     doc.SetModifiedFlag(true);
@@ -74,9 +73,15 @@ std::vector<std::string> MemberCells(const ClanMember& member, const std::string
     return CellsOf(MemberRecord(member, spotted), ListColumns::Members);
 }
 
-std::vector<std::string> WarCells(const ClanWar& war) { return CellsOf(WarRow{war}, ListColumns::Wars); }
+std::vector<std::string> WarCells(const ClanWar& war)
+{
+    return CellsOf(WarRow{war}, ListColumns::Wars);
+}
 
-int WarPicture(const ClanWar& war) { return WarRowFormatter::Picture(WarRow{war}); }
+int WarPicture(const ClanWar& war)
+{
+    return WarRowFormatter::Picture(WarRow{war});
+}
 
 std::vector<std::string> LinkCells(const ClanLink& link)
 {

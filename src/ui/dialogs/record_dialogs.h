@@ -25,12 +25,11 @@
 #include <string>
 #include <vector>
 
-
 namespace tarvik::ui {
 
 // What the window does after Add.
 struct AddOutcome {
-    bool added = false;       // a record was stored
+    bool added = false; // a record was stored
     bool rebuildList = false; // rebuild the main list (tabs 0 to 3, OK or Cancel)
 };
 
@@ -45,23 +44,23 @@ AddOutcome AddRecordForTab(ClanDocument& doc, int tab, const std::optional<ClanS
 // The main list's first selected row, as the Property command needs it,
 // taken from the row's record.
 struct SelectedRow {
-    int row = -1;           // -1: no row selected
-    std::string firstCell;  // member nickname or war number
-    std::string linkUrl;    // the link's address (link mode)
-    std::string ip, port;   // the server's address (server modes)
-    int key = -1;           // the row's key in the main list
+    int row = -1; // -1: no row selected
+    std::string firstCell; // member nickname or war number
+    std::string linkUrl; // the link's address (link mode)
+    std::string ip, port; // the server's address (server modes)
+    int key = -1; // the row's key in the main list
 };
 
 // What the window does after Property: rewrite one row (by key) and select
 // a row again.
 struct RowRewrite {
-    bool rewrite = false;           // false: nothing happened
-    int row = -1;                   // the record's place in its document list
+    bool rewrite = false; // false: nothing happened
+    int row = -1; // the record's place in its document list
     std::vector<std::string> cells; // the row's texts from column 0 (the record's)
-    int picture = -1;               // -1: keep the row's picture
-    int selectRow = -1;             // the row to select again
-    bool accepted = false;          // the sheet ended with OK
-    int key = -1;                   // the row to rewrite and select again
+    int picture = -1; // -1: keep the row's picture
+    int selectRow = -1; // the row to select again
+    bool accepted = false; // the sheet ended with OK
+    int key = -1; // the row to rewrite and select again
     std::optional<ListRecord> record; // what that row shows now
 };
 

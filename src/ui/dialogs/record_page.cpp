@@ -71,7 +71,6 @@ std::optional<int> WholeNumber(const QString& text)
     return int(value);
 }
 
-
 RecordSheet::RecordSheet(const QString& title, RecordPage* page, const QString& pageCaption, QWidget* parent)
     : QDialog(parent), m_page(page)
 {

@@ -65,9 +65,7 @@ void CategoryTree::Rebuild()
         return;
     }
     QStandardItem* root = m_model->invisibleRootItem();
-    auto counted = [this](int id) {
-        return CountedText(id, m_doc->GetCategoryList(id).GetServerCount());
-    };
+    auto counted = [this](int id) { return CountedText(id, m_doc->GetCategoryList(id).GetServerCount()); };
     AddItem(root, counted(IDS_FREQUENT_SERVERS), 2, 1);
     QStandardItem* hexen = AddItem(root, CategoryName(IDS_HEXEN2_SERVERS), IDS_HEXEN2_SERVERS, 2);
     AddItem(hexen, counted(IDS_HEXEN2_LIMBO), IDS_HEXEN2_LIMBO, 2);

@@ -132,7 +132,10 @@ ControlPad::ControlPad(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_refresh, 0, Qt::AlignVCenter);
 }
 
-int ControlPad::CurrentTab() const { return m_tabs->currentIndex(); }
+int ControlPad::CurrentTab() const
+{
+    return m_tabs->currentIndex();
+}
 
 void ControlPad::SetTabSilently(int tab)
 {
@@ -146,9 +149,15 @@ QString ControlPad::GameText() const
     return m_game->currentIndex() < 0 ? QString() : m_game->currentText();
 }
 
-void ControlPad::SetGoEnabled(bool enabled) { m_go->setEnabled(enabled); }
+void ControlPad::SetGoEnabled(bool enabled)
+{
+    m_go->setEnabled(enabled);
+}
 
-bool ControlPad::RefreshChecked() const { return m_refresh->isChecked(); }
+bool ControlPad::RefreshChecked() const
+{
+    return m_refresh->isChecked();
+}
 
 void ControlPad::SetRefreshChecked(bool checked)
 {
@@ -175,11 +184,23 @@ void ControlPad::SetStepCount(unsigned steps)
     m_progress->setRange(0, int(std::min(steps, 65535u)));
 }
 
-void ControlPad::SetProgressPos(int pos) { m_progress->setValue(std::clamp(pos, 0, m_progress->maximum())); }
+void ControlPad::SetProgressPos(int pos)
+{
+    m_progress->setValue(std::clamp(pos, 0, m_progress->maximum()));
+}
 
-QString ControlPad::StatusText() const { return m_status->text(); }
-int ControlPad::ProgressPos() const { return m_progress->value(); }
-int ControlPad::ProgressMax() const { return m_progress->maximum(); }
+QString ControlPad::StatusText() const
+{
+    return m_status->text();
+}
+int ControlPad::ProgressPos() const
+{
+    return m_progress->value();
+}
+int ControlPad::ProgressMax() const
+{
+    return m_progress->maximum();
+}
 
 QPushButton* ControlPad::Button(int id) const
 {

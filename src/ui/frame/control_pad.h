@@ -20,7 +20,7 @@ public:
 
     int CurrentTab() const;
     void SetTabSilently(int tab); // without telling anyone
-    QString GameText() const;     // the chosen game, empty when none
+    QString GameText() const; // the chosen game, empty when none
     void SetGoEnabled(bool enabled);
     bool RefreshChecked() const;
     void SetRefreshChecked(bool checked); // without telling anyone

@@ -11,8 +11,7 @@ namespace tarvik::ui {
 
 DocumentFiles::DocumentFiles(ClanDocument* doc, QWidget* window, Hooks hooks)
     : m_doc(doc), m_window(window), m_hooks(std::move(hooks))
-{
-}
+{ }
 
 QString DocumentFiles::DisplayName() const
 {
@@ -31,8 +30,8 @@ bool DocumentFiles::SaveModified()
 {
     if (!m_doc || !m_doc->IsModified())
         return true;
-    const int answer = UI().MessageBox("Save changes to " + DisplayName().toLocal8Bit().toStdString() + "?",
-                                       "Tarvik", MB_YESNOCANCEL | MB_ICONWARNING);
+    const int answer = UI().MessageBox("Save changes to " + DisplayName().toLocal8Bit().toStdString() + "?", "Tarvik",
+                                       MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)

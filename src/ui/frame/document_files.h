@@ -18,9 +18,9 @@ class DocumentFiles {
 public:
     struct Hooks {
         std::function<void()> beforeChange; // stop work on the old document
-        std::function<void()> afterChange;  // the views start again on the new one
-        std::function<void()> pathChanged;  // the title and the recent files follow
-        std::function<void()> alreadyOpen;  // the file asked for is the open one
+        std::function<void()> afterChange; // the views start again on the new one
+        std::function<void()> pathChanged; // the title and the recent files follow
+        std::function<void()> alreadyOpen; // the file asked for is the open one
     };
 
     DocumentFiles(ClanDocument* doc, QWidget* window, Hooks hooks);

@@ -3,14 +3,14 @@
 #include "platform/settings_store.h"
 #include "platform/user_interface.h"
 #include "ui/base/artwork.h"
-#include "ui/frame/category_tree.h"
 #include "ui/base/command_ids.h"
+#include "ui/base/gui_thread.h"
+#include "ui/base/window_presence.h"
+#include "ui/frame/category_tree.h"
 #include "ui/frame/control_pad.h"
 #include "ui/frame/document_files.h"
 #include "ui/frame/menu_table.h"
 #include "ui/frame/recent_file_list.h"
-#include "ui/base/gui_thread.h"
-#include "ui/base/window_presence.h"
 #include "ui/views/main_list_view.h"
 
 #include <QAction>
@@ -32,7 +32,6 @@ namespace tarvik::ui {
 
 namespace {
 
-
 // The ids that belong to the main list: they work only while it is the
 // active pane.
 const std::set<int>& ViewCommands()
@@ -50,7 +49,10 @@ QString Prompt(const char* text)
 
 } // namespace
 
-bool MainWindow::MainWindowExists() { return ui::MainWindowExists(); }
+bool MainWindow::MainWindowExists()
+{
+    return ui::MainWindowExists();
+}
 
 QRect MainWindow::InitialGeometry(int screenWidth, int screenHeight)
 {
@@ -356,20 +358,16 @@ bool MainWindow::IsCommandEnabled(int id) const
     case ID_VIEW_CONTROLPAD:
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
-    case ID_EDIT_DEL:
-        return true;
-    case ID_EDIT_ADD:
-        return m_handlers.count(id) > 0;
+    case ID_EDIT_DEL: return true;
+    case ID_EDIT_ADD: return m_handlers.count(id) > 0;
     case ID_GENERATE_HTML: {
         const int tab = m_pad->CurrentTab();
         return (tab == 0 || tab == 1 || tab == 3) && m_handlers.count(id) > 0;
     }
     case ID_GET_QUAKE_LIST:
     case ID_GET_QUAKEWORLD_LIST:
-    case ID_GET_HEXEN2_LIST:
-        return m_doc->m_bFetching == 0 && m_handlers.count(id) > 0;
-    default:
-        return m_handlers.count(id) > 0;
+    case ID_GET_HEXEN2_LIST: return m_doc->m_bFetching == 0 && m_handlers.count(id) > 0;
+    default: return m_handlers.count(id) > 0;
     }
 }
 
@@ -378,8 +376,8 @@ void MainWindow::UpdateCommandStates()
     for (auto& [id, action] : m_actions)
         action->setEnabled(IsCommandEnabled(id));
     if (m_pad && m_doc)
-        m_pad->SetGoEnabled(m_doc->m_bFetching == 0 &&
-                            GoEnabledFor(m_pad->GameText(), m_pad->GameChooser()->currentIndex() >= 0));
+        m_pad->SetGoEnabled(m_doc->m_bFetching == 0
+                            && GoEnabledFor(m_pad->GameText(), m_pad->GameChooser()->currentIndex() >= 0));
 }
 
 void MainWindow::RunCommand(int id)
@@ -396,8 +394,9 @@ void MainWindow::RunCommand(int id)
     switch (id) {
     case ID_FILE_NEW: NewDocument(); return;
     case ID_FILE_OPEN: {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(m_files->Path()).path(),
-                                                          QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QFileInfo(m_files->Path()).path(),
+                                         QStringLiteral("Tarvik Files (*.cla);;All Files (*)"));
         if (!path.isEmpty())
             OpenDocumentFile(path);
         return;
@@ -425,9 +424,7 @@ void MainWindow::RunCommand(int id)
         panes[at]->setFocus(Qt::ShortcutFocusReason);
         return;
     }
-    case ID_EDIT_DEL:
-        m_view->DeleteSelected(m_pad->CurrentTab());
-        return;
+    case ID_EDIT_DEL: m_view->DeleteSelected(m_pad->CurrentTab()); return;
     default: break;
     }
     const auto it = m_handlers.find(id);
@@ -530,7 +527,10 @@ void MainWindow::EndRefresh()
 
 // Document file.
 
-QStringList MainWindow::RecentFiles() const { return RecentFileList::Paths(); }
+QStringList MainWindow::RecentFiles() const
+{
+    return RecentFileList::Paths();
+}
 
 void MainWindow::AddRecentFile(const QString& path)
 {
@@ -559,12 +559,30 @@ void MainWindow::RebuildRecentMenu()
     }
 }
 
-bool MainWindow::SaveModified() { return m_files->SaveModified(); }
-bool MainWindow::OpenDocumentFile(const QString& path) { return m_files->Open(path); }
-void MainWindow::NewDocument() { m_files->New(); }
-bool MainWindow::SaveDocument() { return m_files->Save(); }
-bool MainWindow::SaveDocumentAs() { return m_files->SaveAs(); }
-QString MainWindow::DocumentPath() const { return m_files->Path(); }
+bool MainWindow::SaveModified()
+{
+    return m_files->SaveModified();
+}
+bool MainWindow::OpenDocumentFile(const QString& path)
+{
+    return m_files->Open(path);
+}
+void MainWindow::NewDocument()
+{
+    m_files->New();
+}
+bool MainWindow::SaveDocument()
+{
+    return m_files->Save();
+}
+bool MainWindow::SaveDocumentAs()
+{
+    return m_files->SaveAs();
+}
+QString MainWindow::DocumentPath() const
+{
+    return m_files->Path();
+}
 
 void MainWindow::SetTitleSuffix(const QString& suffix)
 {

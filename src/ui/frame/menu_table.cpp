@@ -10,11 +10,26 @@ MenuEntry Item(int id, const char* text, const char* prompt, QKeyCombination key
 {
     return {MenuEntry::Item, id, text, prompt, key};
 }
-MenuEntry Check(int id, const char* text, const char* prompt) { return {MenuEntry::CheckItem, id, text, prompt, {}}; }
-MenuEntry Separator() { return {MenuEntry::Separator}; }
-MenuEntry Submenu(const char* text) { return {MenuEntry::SubmenuStart, 0, text}; }
-MenuEntry SubmenuEnd() { return {MenuEntry::SubmenuEnd}; }
-MenuEntry Recent() { return {MenuEntry::RecentFiles}; }
+MenuEntry Check(int id, const char* text, const char* prompt)
+{
+    return {MenuEntry::CheckItem, id, text, prompt, {}};
+}
+MenuEntry Separator()
+{
+    return {MenuEntry::Separator};
+}
+MenuEntry Submenu(const char* text)
+{
+    return {MenuEntry::SubmenuStart, 0, text};
+}
+MenuEntry SubmenuEnd()
+{
+    return {MenuEntry::SubmenuEnd};
+}
+MenuEntry Recent()
+{
+    return {MenuEntry::RecentFiles};
+}
 
 } // namespace
 
@@ -35,8 +50,7 @@ const std::vector<MenuDefinition>& MainMenus()
              SubmenuEnd(),
              Separator(),
              Recent(),
-             Item(ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents\nExit",
-                  Qt::CTRL | Qt::Key_Q),
+             Item(ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents\nExit", Qt::CTRL | Qt::Key_Q),
          }},
         {"&Edit",
          {

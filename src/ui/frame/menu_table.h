@@ -11,8 +11,8 @@ namespace tarvik::ui {
 
 struct MenuEntry {
     enum Kind {
-        Item,        // a command
-        CheckItem,   // a command shown with a tick, checked at start
+        Item, // a command
+        CheckItem, // a command shown with a tick, checked at start
         Separator,
         SubmenuStart, // text names the submenu; entries up to SubmenuEnd go in it
         SubmenuEnd,

@@ -7,7 +7,10 @@
 
 namespace tarvik::ui {
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 std::string Bytes(const QString& text)
 {
@@ -15,9 +18,13 @@ std::string Bytes(const QString& text)
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-std::optional<double> LeadingNumber(const std::string& text) { return tarvik::LeadingNumber(text); }
+std::optional<double> LeadingNumber(const std::string& text)
+{
+    return tarvik::LeadingNumber(text);
+}
 
-CellListModel::CellListModel(QObject* parent) : QAbstractTableModel(parent) {}
+CellListModel::CellListModel(QObject* parent) : QAbstractTableModel(parent)
+{ }
 
 int CellListModel::AppendColumn(const std::string& header, Qt::Alignment alignment, SortAs sortAs)
 {
@@ -192,7 +199,10 @@ void CellListModel::SortByClick(int column)
     Sort(column, m_sortAscending);
 }
 
-int CellListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CellListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 int CellListModel::columnCount(const QModelIndex& parent) const
 {
@@ -207,16 +217,14 @@ QVariant CellListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        return Latin1(CellText(index.row(), index.column()));
+    case Qt::ToolTipRole: return Latin1(CellText(index.row(), index.column()));
     case Qt::DecorationRole:
         if (index.column() == 0 && row.picture >= 0 && row.picture < int(m_pictures.size()))
             return m_pictures[std::size_t(row.picture)];
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_columns[std::size_t(index.column())].alignment | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -30,8 +30,7 @@ public:
     explicit CellListModel(QObject* parent = nullptr);
 
     // Columns.
-    int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft,
-                     SortAs sortAs = SortAs::Text);
+    int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft, SortAs sortAs = SortAs::Text);
     void DeleteColumns(int n); // removes the first column n times
     void RemoveAllColumns() { DeleteColumns(columnCount()); }
     std::string HeaderText(int column) const;

@@ -24,13 +24,11 @@ const char* Colour(int number)
 
 std::vector<std::string> PlayerRowTexts(const ClanMember& p)
 {
-    return {std::to_string(p.m_nNumber),
-            p.m_strName,
-            std::to_string(p.m_nFrags),
-            p.m_nPing < 1 || p.m_nPing > 4999 ? std::string("---") : PingText(p.m_nPing),
-            PlayTimeText(p.m_nTime, false),
-            Colour(p.m_nTopColor),
-            Colour(p.m_nBottomColor)};
+    return {
+        std::to_string(p.m_nNumber),    p.m_strName,
+        std::to_string(p.m_nFrags),     p.m_nPing < 1 || p.m_nPing > 4999 ? std::string("---") : PingText(p.m_nPing),
+        PlayTimeText(p.m_nTime, false), Colour(p.m_nTopColor),
+        Colour(p.m_nBottomColor)};
 }
 
 // ---- players ----
@@ -116,6 +114,5 @@ void RulesPane::Fill()
     for (const auto& rule : m_server.m_rules)
         Model().InsertRow(Model().rowCount(), rule);
 }
-
 
 } // namespace tarvik::ui

@@ -26,7 +26,6 @@ class ClanDocument;
 
 namespace tarvik::ui {
 
-
 // Copies the main list's first selected server into its argument; false
 // when no row is selected or its server is not in the shown list.
 using ServerSource = std::function<bool(ClanServer&)>;
@@ -35,7 +34,7 @@ using ServerSource = std::function<bool(ClanServer&)>;
 // view mode and show their own copy of the main list's selected server.
 class ServerDetailPane : public RecordListView, public DocumentObserver {
 public:
-    explicit ServerDetailPane(QWidget* parent = nullptr) : RecordListView(parent) {}
+    explicit ServerDetailPane(QWidget* parent = nullptr) : RecordListView(parent) { }
     ~ServerDetailPane() override { SetDocument(nullptr); }
 
     // Follows the document's updates (nullptr: none).

@@ -6,11 +6,16 @@ namespace {
 
 constexpr const char* kMemberHeaders[] = {"Quake NIC   ", "Rank                              ",
                                           "Spotted on following servers                 "};
-constexpr const char* kWarHeaders[] = {"Num    ",   "Enemy Clan", "Enemy Frag", "Home Frag",
-                                       "Result",    "Game Type",  "Level  ",    "Setting"};
-constexpr const char* kServerHeaders[] = {"Server Name             ", "Server Addr             ", "Ping    ",
-                                          "IP Addr                 ", "Port      ",               "Location  ",
-                                          "Map  ",                    "Players"};
+constexpr const char* kWarHeaders[] = {"Num    ", "Enemy Clan", "Enemy Frag", "Home Frag",
+                                       "Result",  "Game Type",  "Level  ",    "Setting"};
+constexpr const char* kServerHeaders[] = {"Server Name             ",
+                                          "Server Addr             ",
+                                          "Ping    ",
+                                          "IP Addr                 ",
+                                          "Port      ",
+                                          "Location  ",
+                                          "Map  ",
+                                          "Players"};
 constexpr const char* kLinkHeaders[] = {"Web Name                    ",
                                         "HTTP Link                                                   "};
 static_assert(std::size(kServerHeaders) == kServerColumnCount);
@@ -109,8 +114,8 @@ SortValue LinkRowFormatter::SortValueOf(const LinkRow& row, int column)
 
 std::optional<std::string> RecordText(const ListRecord& record, int column)
 {
-    return std::visit(
-        [column](const auto& r) { return FormatterOf<std::decay_t<decltype(r)>>::type::Text(r, column); }, record);
+    return std::visit([column](const auto& r) { return FormatterOf<std::decay_t<decltype(r)>>::type::Text(r, column); },
+                      record);
 }
 
 int RecordPicture(const ListRecord& record)

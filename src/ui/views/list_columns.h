@@ -58,11 +58,24 @@ struct LinkRowFormatter {
 };
 
 // The formatter of a record kind.
-template <class Row> struct FormatterOf;
-template <> struct FormatterOf<MemberRow> { using type = MemberRowFormatter; };
-template <> struct FormatterOf<WarRow> { using type = WarRowFormatter; };
-template <> struct FormatterOf<ServerRow> { using type = ServerRowFormatter; };
-template <> struct FormatterOf<LinkRow> { using type = LinkRowFormatter; };
+template <class Row>
+struct FormatterOf;
+template <>
+struct FormatterOf<MemberRow> {
+    using type = MemberRowFormatter;
+};
+template <>
+struct FormatterOf<WarRow> {
+    using type = WarRowFormatter;
+};
+template <>
+struct FormatterOf<ServerRow> {
+    using type = ServerRowFormatter;
+};
+template <>
+struct FormatterOf<LinkRow> {
+    using type = LinkRowFormatter;
+};
 
 std::optional<std::string> RecordText(const ListRecord& record, int column);
 int RecordPicture(const ListRecord& record);

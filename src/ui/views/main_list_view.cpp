@@ -8,24 +8,24 @@
 #include "refresh/refresh_runner.h"
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
-#include "ui/base/window_presence.h"
 #include "ui/base/gui_thread.h"
+#include "ui/base/window_presence.h"
 
 #include <QAbstractProxyModel>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace tarvik::ui {
 
@@ -59,7 +59,7 @@ std::string EndpointText(const std::string& ip, const std::string& port)
 // (another mode, the toggle cleared, a newer job).
 class ViewRefreshTarget : public RefreshTarget {
 public:
-    explicit ViewRefreshTarget(MainListView& view) : m_view(view) {}
+    explicit ViewRefreshTarget(MainListView& view) : m_view(view) { }
 
     bool MainWindowExists() const override { return ui::MainWindowExists(); }
     bool RefreshRunning() const override { return m_view.m_refreshRunning.load(); }
@@ -102,8 +102,14 @@ MainListView::~MainListView()
         m_doc->RemoveObserver(this);
 }
 
-RefreshTarget& MainListView::Target() { return *m_target; }
-RefreshRunner& MainListView::Runner() { return *m_runner; }
+RefreshTarget& MainListView::Target()
+{
+    return *m_target;
+}
+RefreshRunner& MainListView::Runner()
+{
+    return *m_runner;
+}
 
 void MainListView::ShutdownRefresh()
 {
@@ -471,7 +477,8 @@ void MainListView::DeleteSelected(int tab)
     // Take every record first: the rows stay as they are until the rebuild.
     std::vector<ListRecord> records;
     for (int row : rows)
-        if (const ListRecord* record = m_model->RecordOfKey(model()->index(row, 0).data(RecordListModel::KeyRole).toInt()))
+        if (const ListRecord* record =
+                m_model->RecordOfKey(model()->index(row, 0).data(RecordListModel::KeyRole).toInt()))
             records.push_back(*record);
     for (const ListRecord& record : records) {
         m_doc->SetModifiedFlag();
@@ -530,7 +537,8 @@ void MainListView::PrintList()
     for (int r = 0; r < shown->rowCount(); ++r) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < shown->columnCount(); ++c)
-            html += QStringLiteral("<td>%1</td>").arg(shown->index(r, c).data(Qt::DisplayRole).toString().toHtmlEscaped());
+            html +=
+                QStringLiteral("<td>%1</td>").arg(shown->index(r, c).data(Qt::DisplayRole).toString().toHtmlEscaped());
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
@@ -547,10 +555,8 @@ bool MainListView::Handles(int id) const
     case ID_ADD_TO_FREQUENT:
     case ID_PROPERTY:
     case ID_SELECT_ALL:
-    case ID_FILE_PRINT:
-        return true;
-    default:
-        return false;
+    case ID_FILE_PRINT: return true;
+    default: return false;
     }
 }
 
@@ -558,10 +564,8 @@ bool MainListView::IsEnabled(int id) const
 {
     switch (id) {
     case ID_UPDATE_SELECTED:
-    case ID_ADD_TO_FREQUENT:
-        return IsServerMode(m_mode);
-    default:
-        return true;
+    case ID_ADD_TO_FREQUENT: return IsServerMode(m_mode);
+    default: return true;
     }
 }
 

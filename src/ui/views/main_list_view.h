@@ -13,10 +13,10 @@
 
 #include "data/clan_document.h"
 #include "data/document_observer.h"
-#include "ui/base/command_ids.h"
 #include "refresh/refresh_workers.h"
-#include "ui/views/record_list_view.h"
+#include "ui/base/command_ids.h"
 #include "ui/views/record_list_model.h"
+#include "ui/views/record_list_view.h"
 
 #include <atomic>
 #include <functional>
@@ -30,7 +30,7 @@ class Pinger;
 class RefreshRunner;
 class RefreshTarget;
 struct ServerUpdate;
-}
+} // namespace tarvik
 
 namespace tarvik::ui {
 
@@ -105,9 +105,9 @@ public:
     void OnJobEnded(int job, int exitCode);
 
 signals:
-    void tabRequested(int tab);          // set the pad's tab without notification
-    void commandRequested(int id);        // a context-menu command for the frame
-    void propertyRequested(int mode);     // the record dialog of the first selected row
+    void tabRequested(int tab); // set the pad's tab without notification
+    void commandRequested(int id); // a context-menu command for the frame
+    void propertyRequested(int mode); // the record dialog of the first selected row
     void detailPanesUpdate();
     // A refresh ended (ran out, was stopped or failed), after its last row;
     // once per refresh.
@@ -151,17 +151,17 @@ private:
     // times in one fill has n more keys ("address\nn").
     struct ServerKey {
         int key;
-        int fill;    // the last fill that gave it out
+        int fill; // the last fill that gave it out
         int repeats; // further entries with the address in that fill
     };
     std::unordered_map<std::string, ServerKey> m_serverKeys;
     int m_nextServerKey = 0;
     int m_fillCount = 0;
     int m_keysMode = -1;
-    std::vector<RefreshRow> m_refreshScope;   // rows the running refresh covers
-    std::unordered_set<int> m_writtenKeys;    // keys it rewrote
+    std::vector<RefreshRow> m_refreshScope; // rows the running refresh covers
+    std::unordered_set<int> m_writtenKeys; // keys it rewrote
     int m_refreshMode = -1;
-    int m_refreshJob = 0;                     // id of the running refresh
+    int m_refreshJob = 0; // id of the running refresh
 
     friend class ViewRefreshTarget;
 };

@@ -30,10 +30,8 @@ QColor QuakeNameDelegate::RunColour(QuakeColour colour, const QColor& plainText,
 {
     const bool darkBackground = RelativeLuminance(background) < 0.18;
     switch (colour) {
-    case QuakeColour::Brown:
-        return Readable(darkBackground ? QColor(226, 170, 110) : QColor(125, 62, 12), background);
-    case QuakeColour::Gold:
-        return Readable(darkBackground ? QColor(255, 214, 64) : QColor(120, 86, 0), background);
+    case QuakeColour::Brown: return Readable(darkBackground ? QColor(226, 170, 110) : QColor(125, 62, 12), background);
+    case QuakeColour::Gold: return Readable(darkBackground ? QColor(255, 214, 64) : QColor(120, 86, 0), background);
     case QuakeColour::Plain:
     default: return plainText;
     }

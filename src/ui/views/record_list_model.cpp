@@ -60,7 +60,10 @@ const ListRecord* RecordListModel::RecordAt(int row) const
     return row >= 0 && row < int(m_rows.size()) ? &m_rows[std::size_t(row)].record : nullptr;
 }
 
-const ListRecord* RecordListModel::RecordOfKey(int key) const { return RecordAt(RowOfKey(key)); }
+const ListRecord* RecordListModel::RecordOfKey(int key) const
+{
+    return RecordAt(RowOfKey(key));
+}
 
 void RecordListModel::QueueServerRow(int key, ServerRow row)
 {
@@ -175,9 +178,15 @@ void RecordListModel::SortByClick(int column)
     Sort(column, m_sortAscending);
 }
 
-int RecordListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int RecordListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columnCount; }
+int RecordListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columnCount;
+}
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
@@ -187,8 +196,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        return Latin1(RecordText(e.record, index.column()).value_or(std::string()));
+    case Qt::ToolTipRole: return Latin1(RecordText(e.record, index.column()).value_or(std::string()));
     case Qt::DecorationRole: {
         if (index.column() != 0)
             return {};

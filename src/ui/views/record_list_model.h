@@ -49,7 +49,7 @@ public:
     std::string HeaderText(int column) const;
 
     int RowOfKey(int key) const; // -1 when no row has it
-    int RowKey(int row) const;   // -1 for a row that does not exist
+    int RowKey(int row) const; // -1 for a row that does not exist
     const ListRecord* RecordAt(int row) const;
     const ListRecord* RecordOfKey(int key) const;
 

@@ -9,7 +9,10 @@
 
 namespace tarvik::ui {
 
-QColor ListBackground() { return ListColoursFor(QPalette()).background; }
+QColor ListBackground()
+{
+    return ListColoursFor(QPalette()).background;
+}
 
 namespace {
 
@@ -120,8 +123,7 @@ bool RecordListView::SelectRow(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return false;
-    selectionModel()->select(model()->index(row, 0),
-                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->select(model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     return true;
 }
 
@@ -138,8 +140,7 @@ void RecordListView::DeselectRow(int row)
 {
     if (row < 0 || row >= model()->rowCount())
         return;
-    selectionModel()->select(model()->index(row, 0),
-                             QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    selectionModel()->select(model()->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 bool RecordListView::SortByClick(int column)

@@ -31,8 +31,8 @@ public:
 
     // Appends a column as wide as its header text plus 15 pixels (or
     // minimumWidth when larger); -1 for an empty header.
-    int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft,
-                     SortAs sortAs = SortAs::Text, int minimumWidth = -1);
+    int AppendColumn(const std::string& header, Qt::Alignment alignment = Qt::AlignLeft, SortAs sortAs = SortAs::Text,
+                     int minimumWidth = -1);
     int HeaderWidth(const std::string& header) const;
     // Widens every column whose texts are wider than it, up to maxWidth, so
     // names are not cut to "..." while the pane has room. Never narrows.
