@@ -9,7 +9,8 @@
 #include "refresh/refresh_target.h"
 #include "refresh/server_status.h"
 #include "ui/base/gui_thread.h"
-#include "ui/base/window_presence.h"
+#include "ui/views/list_printing.h"
+#include "ui/views/view_refresh_target.h"
 
 #include <QAbstractProxyModel>
 #include <QContextMenuEvent>
@@ -19,9 +20,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -53,34 +51,6 @@ std::string EndpointText(const std::string& ip, const std::string& port)
 }
 
 } // namespace
-
-// The view as the refresh workers see it. Their calls are posted to the
-// view's thread and not waited for; the view drops what lands too late
-// (another mode, the toggle cleared, a newer job).
-class ViewRefreshTarget : public RefreshTarget {
-public:
-    explicit ViewRefreshTarget(MainListView& view) : m_view(view) { }
-
-    bool MainWindowExists() const override { return ui::MainWindowExists(); }
-    bool RefreshRunning() const override { return m_view.m_refreshRunning.load(); }
-    int ViewMode() const override { return m_view.m_mode.load(); }
-    ClanDocument* Document() override { return m_view.m_doc; }
-
-    void ServerFinished(ServerUpdate update) override
-    {
-        QMetaObject::invokeMethod(
-            &m_view, [view = &m_view, u = std::move(update)]() mutable { view->OnServerFinished(std::move(u)); },
-            Qt::QueuedConnection);
-    }
-    void JobEnded(int job, int exitCode) override
-    {
-        QMetaObject::invokeMethod(
-            &m_view, [view = &m_view, job, exitCode] { view->OnJobEnded(job, exitCode); }, Qt::QueuedConnection);
-    }
-
-private:
-    MainListView& m_view;
-};
 
 MainListView::MainListView(QWidget* parent, bool withPing)
     : RecordListView(parent, new RecordListModel()), m_model(static_cast<RecordListModel*>(model()))
@@ -522,29 +492,7 @@ void MainListView::OpenSelectedLink()
 
 void MainListView::PrintList()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
-    const QAbstractItemModel* shown = model();
-    for (int c = 0; c < shown->columnCount(); ++c)
-        html += QStringLiteral("<th align=\"left\">%1</th>")
-                    .arg(shown->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed().toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    // The rows as the view shows them, each cell from its record.
-    for (int r = 0; r < shown->rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < shown->columnCount(); ++c)
-            html +=
-                QStringLiteral("<td>%1</td>").arg(shown->index(r, c).data(Qt::DisplayRole).toString().toHtmlEscaped());
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
-    QTextDocument document;
-    document.setHtml(html);
-    document.print(&printer);
+    PrintItemModel(this, *model());
 }
 
 bool MainListView::Handles(int id) const
