@@ -14,6 +14,7 @@
 // server: main-frame link calls and row-target calls). Figures only: nothing
 // here passes or fails on a time.
 
+#include "bench_servers.h"
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "platform/main_frame_link.h"
@@ -35,43 +36,7 @@ namespace {
 
 using namespace tarvik;
 
-std::vector<sim::SimServerConfig> BenchServers(int count)
-{
-    const sim::SimKind kinds[10] = {sim::SimKind::Quake,      sim::SimKind::Quake,      sim::SimKind::Quake,
-                                    sim::SimKind::Quake,      sim::SimKind::QuakeWorld, sim::SimKind::QuakeWorld,
-                                    sim::SimKind::QuakeWorld, sim::SimKind::QuakeWorld, sim::SimKind::Hexen2,
-                                    sim::SimKind::Silent};
-    std::vector<sim::SimServerConfig> out;
-    for (int i = 0; i < count; ++i) {
-        sim::SimServerConfig c;
-        c.kind = kinds[i % 10];
-        c.name = std::string("Bench ") + sim::KindName(c.kind) + " " + std::to_string(i);
-        c.map = "dm" + std::to_string(i % 6 + 1);
-        c.maxPlayers = 16;
-        c.delayMs = 50;
-        c.lossRate = 0.02;
-        c.seed = unsigned(i + 1);
-        for (int p = 0; p < 8; ++p) {
-            sim::SimPlayer pl;
-            pl.number = p;
-            pl.name = "player" + std::to_string(p);
-            pl.top = p % 14;
-            pl.bottom = (p * 3) % 14;
-            pl.frags = p * 5 - 3;
-            pl.time = 60 * (p + 1);
-            pl.ping = 20 + p;
-            pl.address = "10.0." + std::to_string(i / 250) + "." + std::to_string(p) + ":27001";
-            c.players.push_back(pl);
-        }
-        for (int r = 0; r < 15; ++r) {
-            char name[16];
-            std::snprintf(name, sizeof name, "rule%02d", r);
-            c.rules.emplace_back(name, "value " + std::to_string(r));
-        }
-        out.push_back(std::move(c));
-    }
-    return out;
-}
+using bench::BenchServers;
 
 // Every call that would reach the window's thread.
 std::atomic<long> g_windowCalls{0};
