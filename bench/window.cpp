@@ -222,7 +222,7 @@ RefreshFigures Refresh(ui::MainWindow& frame, StallProbe& probe)
 
 struct Baseline {
     int startEveryMs = 0; // > 0: start a server at this pace ...
-    int inFlight = 0;     // ... or keep this many in flight
+    int inFlight = 0; // ... or keep this many in flight
     int tries = 0;
     int resendMs = 0;
     int giveUpMs = 0;
@@ -366,8 +366,8 @@ void RunSize(const ChildServers& servers, bool baselines)
     auto started = Clock::now();
     frame.SetViewMode(IDS_QUAKE_EUROPE);
     QApplication::processEvents();
-    std::printf("show:     %8.0f ms, longest stall %6.0f ms, %d rows, %.0f MB resident\n", Ms(started),
-                probe.MaxMs(), frame.MainList()->Model().rowCount(), ResidentMb());
+    std::printf("show:     %8.0f ms, longest stall %6.0f ms, %d rows, %.0f MB resident\n", Ms(started), probe.MaxMs(),
+                frame.MainList()->Model().rowCount(), ResidentMb());
 
     probe.Reset();
     started = Clock::now();
