@@ -3,7 +3,7 @@
 // served by a child process on 127.0.0.1), with a timer on the window's
 // thread that measures the longest stall of its event loop.
 //
-//   build/bench/bench_window [--sizes 1000,20000] [--no-baselines]
+//   build/bench/bench_window [--sizes 1000,20000] [--refreshes N] [--no-fixed] [--no-baselines]
 //
 // For each size it prints: showing the category (time, longest stall),
 // sorting by ping, three refreshes with the default settings, one with the
@@ -76,19 +76,32 @@ double ResidentMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The simulated servers in a child process, so that their sockets do not
-// count against this process's descriptors.
+// The simulated servers in child processes (up to kPerChild each), so that
+// their sockets count against no one process's descriptors.
 struct ChildServers {
-    pid_t pid = -1;
+    static constexpr std::size_t kPerChild = 8000;
+    std::vector<pid_t> pids;
     std::vector<std::uint16_t> ports;
     std::vector<sim::SimKind> kinds;
 
     bool Start(const std::vector<sim::SimServerConfig>& configs)
     {
+        for (std::size_t first = 0; first < configs.size(); first += kPerChild) {
+            const std::size_t last = std::min(configs.size(), first + kPerChild);
+            if (!StartChild({configs.begin() + long(first), configs.begin() + long(last)}))
+                return false;
+        }
+        for (const auto& c : configs)
+            kinds.push_back(c.kind);
+        return true;
+    }
+
+    bool StartChild(const std::vector<sim::SimServerConfig>& configs)
+    {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
-        pid = fork();
+        const pid_t pid = fork();
         if (pid < 0)
             return false;
         if (pid == 0) {
@@ -113,10 +126,12 @@ struct ChildServers {
             pause(); // until the parent ends it
             _exit(0);
         }
+        pids.push_back(pid);
         close(fds[1]);
-        ports.resize(configs.size());
-        auto* bytes = reinterpret_cast<char*>(ports.data());
-        std::size_t left = ports.size() * sizeof(std::uint16_t);
+        const std::size_t base = ports.size();
+        ports.resize(base + configs.size());
+        auto* bytes = reinterpret_cast<char*>(ports.data() + base);
+        std::size_t left = configs.size() * sizeof(std::uint16_t);
         while (left > 0) {
             const ssize_t n = read(fds[0], bytes, left);
             if (n <= 0) {
@@ -127,13 +142,11 @@ struct ChildServers {
             left -= std::size_t(n);
         }
         close(fds[0]);
-        for (const auto& c : configs)
-            kinds.push_back(c.kind);
         return true;
     }
     ~ChildServers()
     {
-        if (pid > 0) {
+        for (const pid_t pid : pids) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
@@ -338,7 +351,13 @@ bool Big(int count)
     return count > 5000;
 }
 
-void RunSize(const ChildServers& servers, bool baselines)
+struct Options {
+    int refreshes = 3;
+    bool fixed = true;
+    bool baselines = true;
+};
+
+void RunSize(const ChildServers& servers, const Options& options)
 {
     const int count = int(servers.ports.size());
     const bool big = Big(count);
@@ -375,22 +394,24 @@ void RunSize(const ChildServers& servers, bool baselines)
     QApplication::processEvents();
     std::printf("sort:     %8.0f ms, longest stall %6.0f ms\n", Ms(started), probe.MaxMs());
 
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= options.refreshes; ++round) {
         const RefreshFigures f = Refresh(frame, probe);
         std::printf("refresh %d: %7.0f ms, longest stall %6.0f ms, %d answered, %d TIMEOUT, %.0f MB resident\n", round,
                     f.ms, f.stallMs, f.answered, f.timeouts, ResidentMb());
     }
-    const RefreshSettings defaults = RefreshSettings::Load();
-    RefreshSettings old = defaults;
-    old.serversInFlight = 64;
-    old.Save();
-    const RefreshFigures fixed = Refresh(frame, probe);
-    std::printf("refresh, 64 in flight: %7.0f ms, longest stall %6.0f ms, %d answered\n", fixed.ms, fixed.stallMs,
-                fixed.answered);
-    defaults.Save();
+    if (options.fixed) {
+        const RefreshSettings defaults = RefreshSettings::Load();
+        RefreshSettings old = defaults;
+        old.serversInFlight = 64;
+        old.Save();
+        const RefreshFigures fixed = Refresh(frame, probe);
+        std::printf("refresh, 64 in flight: %7.0f ms, longest stall %6.0f ms, %d answered\n", fixed.ms, fixed.stallMs,
+                    fixed.answered);
+        defaults.Save();
+    }
     doc.SetModifiedFlag(false);
 
-    if (baselines) {
+    if (options.baselines) {
         const BaselineResult a = RunBaseline(servers, {5, 0, 2, 1000, 2000});
         std::printf("baseline paced-5ms: %7.0f ms, %d answered\n", a.ms, a.answered);
         const BaselineResult b = RunBaseline(servers, {0, 20, 3, 500, 1500});
@@ -404,7 +425,7 @@ void RunSize(const ChildServers& servers, bool baselines)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes{1000, 20000};
-    bool baselines = true;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sizes" && i + 1 < argc) {
@@ -415,10 +436,14 @@ int main(int argc, char** argv)
                 sizes.push_back(std::atoi(list.substr(p, comma - p).c_str()));
                 p = comma == std::string::npos ? list.size() : comma + 1;
             }
+        } else if (arg == "--refreshes" && i + 1 < argc) {
+            options.refreshes = std::atoi(argv[++i]);
+        } else if (arg == "--no-fixed") {
+            options.fixed = false;
         } else if (arg == "--no-baselines") {
-            baselines = false;
+            options.baselines = false;
         } else {
-            std::fprintf(stderr, "usage: bench_window [--sizes N,M] [--no-baselines]\n");
+            std::fprintf(stderr, "usage: bench_window [--sizes N,M] [--refreshes N] [--no-fixed] [--no-baselines]\n");
             return 2;
         }
     }
@@ -446,6 +471,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     for (const auto& s : servers)
-        RunSize(*s, baselines);
+        RunSize(*s, options);
     return 0;
 }
