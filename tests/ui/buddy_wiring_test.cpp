@@ -97,8 +97,7 @@ protected:
         std::string error;
         ASSERT_TRUE(simulator.Start({pub, quiet}, error)) << error;
         for (std::uint16_t port : simulator.Ports())
-            doc->GetCategoryList(IDS_QW_DEATHMATCH)
-                .AddServer(MakeServer("stored", "127.0.0.1", std::to_string(port)));
+            doc->GetCategoryList(IDS_QW_DEATHMATCH).AddServer(MakeServer("stored", "127.0.0.1", std::to_string(port)));
         frame->SetViewMode(IDS_QW_DEATHMATCH);
     }
     void Refresh()
@@ -192,8 +191,9 @@ TEST_F(BuddyTest, EachSightingIsOneDesktopNotification)
     for (int i = 0; i < 100 && stand.bodies.size() < 2; ++i)
         QTest::qWait(20);
     QTest::qWait(100);
-    EXPECT_EQ(stand.bodies, (QStringList{QStringLiteral("Ogre is playing on Pub \u2014 dm6, 1/8"),
-                                         QStringLiteral("Wraith is playing on Pub \u2014 dm6, 2/8")}));
+    EXPECT_EQ(stand.bodies,
+              (QStringList{QStringLiteral("Ogre is playing on Pub \u2014 dm6, 1/8"),
+                           QStringLiteral("Wraith is playing on Pub \u2014 dm6, 2/8")}));
     EXPECT_FALSE(frame->statusBar()->currentMessage().contains("is playing"));
     EXPECT_EQ(buddies->Tracker().PlayingCount(), 2);
     service.unregisterService(QString::fromLatin1(DesktopNotifier::ServiceName()));

@@ -152,9 +152,8 @@ TEST_F(JoinTest, SpectatorAndPasswordLaunchesWriteTheirChoicesIntoThatLaunchsScr
     doc->m_strQuakeDir = quake.toStdString();
     doc->m_strQWCommand = "qwcl -nosound";
     doc->m_gameOption.m_strPassword.clear();
-    join->SetLauncher([this](const ClanServer& server, const LaunchChoices& choices) {
-        return LaunchGame(server, *doc, choices);
-    });
+    join->SetLauncher(
+        [this](const ClanServer& server, const LaunchChoices& choices) { return LaunchGame(server, *doc, choices); });
     const std::string script = quake.toStdString() + "/id1/tarvik.cfg";
     auto read = [](const std::string& path) {
         QFile f(QString::fromStdString(path));
@@ -254,7 +253,8 @@ TEST_F(JoinTest, TheWatchLaunchesOnceWhenASlotFrees)
     EXPECT_FALSE(launches[0].choices.spectator);
     EXPECT_FALSE(launches[0].choices.password.has_value());
     // The status line counted the tries: full three times, free at the fourth.
-    EXPECT_TRUE(statuses.contains("Waiting for a free slot on Full House (try 3)")) << statuses.join('\n').toStdString();
+    EXPECT_TRUE(statuses.contains("Waiting for a free slot on Full House (try 3)"))
+        << statuses.join('\n').toStdString();
     EXPECT_TRUE(statuses.contains("Waiting for a free slot on Full House (try 4)"));
     EXPECT_FALSE(statuses.contains("Waiting for a free slot on Full House (try 5)"));
     EXPECT_FALSE(join->WatchRunning());
@@ -266,7 +266,7 @@ TEST_F(JoinTest, RefreshEscapeAnotherLaunchAndTheTimeLimitStopTheWatch)
 {
     const ClanServer full = StartFullServer(0);
     const ClanServer other = MakeServer("Other", "10.0.0.7", "27500");
-    View().SetRefreshStarter([](bool) { });
+    View().SetRefreshStarter([](bool) {});
     Select(IDS_QW_DEATHMATCH, {full, other}, 0);
     struct Case {
         const char* name;
@@ -278,7 +278,7 @@ TEST_F(JoinTest, RefreshEscapeAnotherLaunchAndTheTimeLimitStopTheWatch)
         {"refresh", [&] { View().RefreshAll(); }, SlotWatch::End::Stopped, 0},
         {"escape", [&] { QTest::keyClick(&View(), Qt::Key_Escape); }, SlotWatch::End::Stopped, 0},
         {"another launch", [&] { join->Launch(other, false); }, SlotWatch::End::Stopped, 1},
-        {"time limit", [] { }, SlotWatch::End::GaveUp, 0},
+        {"time limit", [] {}, SlotWatch::End::GaveUp, 0},
     };
     for (const Case& c : cases) {
         launches.clear();

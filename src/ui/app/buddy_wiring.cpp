@@ -46,12 +46,7 @@ QIcon CountIcon(int count)
 BuddyWiring::BuddyWiring(MainWindow& frame, ClanDocument& doc, const QDBusConnection& bus)
     : m_frame(frame), m_doc(doc), m_tracker([](const std::string& s) { return ReadableText(s); })
 {
-    m_notifier = std::make_unique<DesktopNotifier>(
-        [this](const QString& text) {
-            m_lastFallback = text;
-            m_frame.statusBar()->showMessage(text, kMessageMs);
-        },
-        bus);
+    m_notifier = std::make_unique<DesktopNotifier>([this](const QString& text) { m_fallbacks << text; }, bus);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(CountIcon(0), this);
         m_tray->setToolTip(CountText(0));
@@ -96,12 +91,11 @@ void BuddyWiring::TakeAnswers(int mode)
     const bool ownList = mode == ID_BUDDY_SERVERS;
     const std::vector<ClanServer> servers = m_doc.GetCategoryList(mode).Servers();
     bool changed = false;
-    m_lastFallback.clear();
+    m_fallbacks.clear();
     for (const ClanServer& server : servers) {
         for (const BuddySighting& sighting : m_tracker.Update(buddies, server)) {
             const QString message = QString::fromUtf8(sighting.Message());
-            if (m_notifier->Notify(QStringLiteral("Buddy playing"), message))
-                m_lastFallback.clear();
+            m_notifier->Notify(QStringLiteral("Buddy playing"), message);
             emit buddySeen(message);
         }
         const bool playing = !m_tracker.BuddiesOn(BuddyTracker::KeyOf(server)).empty();
@@ -149,20 +143,26 @@ void BuddyWiring::MarkRows()
 void BuddyWiring::ShowCount()
 {
     const int playing = m_tracker.PlayingCount();
+    // The status line holds one message: the pass's news that had no
+    // notification service go there together, the first in full.
+    QString line;
+    if (!m_fallbacks.isEmpty()) {
+        line = m_fallbacks.first();
+        if (m_fallbacks.size() > 1)
+            line = QStringLiteral("%1 buddies found (see Buddies): ").arg(m_fallbacks.size()) + line;
+    }
+    m_fallbacks.clear();
     if (m_tray) {
         m_tray->setIcon(CountIcon(playing));
         m_tray->setToolTip(CountText(playing));
-        return;
-    }
-    if (playing > 0 && !m_toldNoTray) {
+    } else if (playing > 0 && !m_toldNoTray) {
         // Said once; the notifications and the "Buddies" category carry on.
-        // After a notification that went to the status line, so both show.
         m_toldNoTray = true;
-        const QString notice =
-            CountText(playing) + QStringLiteral(" (no system tray here for the count; see the Buddies category)");
-        m_frame.statusBar()->showMessage(
-            m_lastFallback.isEmpty() ? notice : m_lastFallback + QStringLiteral("  |  ") + notice, kMessageMs);
+        const QString notice = QStringLiteral("no system tray here to show the buddy count");
+        line = line.isEmpty() ? notice : line + QStringLiteral("  |  ") + notice;
     }
+    if (!line.isEmpty())
+        m_frame.statusBar()->showMessage(line, kMessageMs);
 }
 
 } // namespace tarvik::ui

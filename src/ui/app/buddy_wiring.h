@@ -15,6 +15,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -58,7 +59,7 @@ private:
     std::unique_ptr<DesktopNotifier> m_notifier;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_toldNoTray = false;
-    QString m_lastFallback; // the last message that went to the status line in this pass
+    QStringList m_fallbacks; // this pass's news for the status line
     int m_refreshMode = -1;
 };
 

@@ -119,7 +119,8 @@ bool JoinWiring::Watch(const ClanServer& server)
     const bool started = m_watch.Start(
         server,
         [this, id](int tries) {
-            QMetaObject::invokeMethod(this, [this, id, tries] { OnWatchTry(id, tries); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id, tries] { OnWatchTry(id, tries); }, Qt::QueuedConnection);
         },
         [this, id](SlotWatch::End end, const ClanServer& last) {
             QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "ui/dialogs/password_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,18 +21,20 @@ PasswordDialog::PasswordDialog(const QString& serverName, bool spectator, QWidge
         + QStringLiteral("<br>It is used for this launch only and is not kept."));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
+    setMinimumWidth(400);
     m_field->setObjectName(QStringLiteral("password"));
     m_field->setAccessibleName(QStringLiteral("Password"));
     m_field->setEchoMode(QLineEdit::Password);
     // Nothing typed here goes to an input method's dictionary.
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    label->setBuddy(m_field);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Password:"), m_field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Launch"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(label);
-    layout->addWidget(m_field);
+    layout->addLayout(form);
     layout->addWidget(buttons);
 }
 
