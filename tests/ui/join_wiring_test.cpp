@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -320,6 +321,11 @@ TEST_F(JoinTest, AutoRefreshNeverRunsBesideTheWatchOrAnotherRefresh)
     join.reset();
     const ClanServer full = StartFullServer(0);
     doc->GetCategoryList(IDS_QW_DEATHMATCH).AddServer(full);
+    // A socket of the test's own that never answers: the refresh waits on it.
+    QUdpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+    doc->GetCategoryList(IDS_QW_DEATHMATCH)
+        .AddServer(MakeServer("silent", "127.0.0.1", std::to_string(silent.localPort())));
     frame->SetViewMode(IDS_QW_DEATHMATCH);
     AutoRefreshSettings on;
     on.enabled = true;
@@ -339,7 +345,13 @@ TEST_F(JoinTest, AutoRefreshNeverRunsBesideTheWatchOrAnotherRefresh)
         ++starts;
     });
     QObject::connect(&View(), &MainListView::refreshEnded, [&] { ++endsSeen; });
+    // A refresh by hand that waits on a silent server: the watch ends it.
+    View().RefreshAll();
+    EXPECT_EQ(starts, 1);
     ASSERT_TRUE(wiring.Joining().Watch(full));
+    ASSERT_TRUE(WaitFor([&] { return endsSeen == 1; }, 1500)) << "the refresh went on beside the watch";
+    EXPECT_EQ(duringWatch, 0);
+    starts = endsSeen = 0;
     wiring.AutoRefresher().SetIntervalForTesting(60);
     wiring.AutoRefresher().Reload();
     QTest::qWait(600);

@@ -7,7 +7,6 @@
 #include "ui/app/buddy_wiring.h"
 #include "ui/app/join_wiring.h"
 #include "ui/base/command_ids.h"
-#include "ui/dialogs/game_launch.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/html_pages.h"
 #include "ui/dialogs/hunter_dialog.h"

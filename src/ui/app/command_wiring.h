@@ -1,7 +1,9 @@
 #pragma once
 // Puts the window's commands in the frame: the panes below the main list,
 // the hunter, the dialogs (options, record dialogs, messenger, reports,
-// news), HTML pages, launching the game and the server-list downloads.
+// news), HTML pages, launching the game (JoinWiring: spectator and
+// password joins, the slot watch), buddies after each refresh (BuddyWiring),
+// the automatic refresh and the server-list downloads.
 
 #include <memory>
 

@@ -25,7 +25,11 @@ JoinWiring::JoinWiring(MainWindow& frame, ClanDocument& doc) : m_frame(frame), m
     frame.SetCommandHandler(ID_LAUNCH, [this] { LaunchSelected(false); });
     view->SetServerMenuExtender([this](QMenu& menu) { AddServerCommands(menu); });
     // Pressing Refresh (any refresh that starts) ends the watch.
-    connect(view, &MainListView::refreshStarted, this, [this] { StopWatch(); });
+    connect(view, &MainListView::refreshStarted, this, [this] {
+        m_refreshing = true;
+        StopWatch();
+    });
+    connect(view, &MainListView::refreshEnded, this, [this] { m_refreshing = false; });
     view->installEventFilter(this);
 }
 
@@ -111,6 +115,9 @@ bool JoinWiring::Watch(const ClanServer& server)
         m_watching = false;
         m_watch.Stop();
     }
+    // One job at a time: a running refresh ends before the watch asks.
+    if (m_refreshing)
+        m_frame.EndRefresh();
     const int id = ++m_watchId;
     m_watchName = ReadableQString(server.m_strName);
     if (m_watchName.isEmpty())

@@ -5,7 +5,8 @@
 // every few seconds and starts the game as soon as a player slot is free.
 //
 // One watch at a time. Pressing Refresh, Escape in the main list, another
-// launch or the time limit end it; the status line counts its tries.
+// launch or the time limit end it; the status line counts its tries. A
+// watch that starts ends a running refresh.
 // A typed password goes into that launch's game script only.
 
 #include "data/clan_document.h"
@@ -80,6 +81,7 @@ private:
     SlotWatch m_watch;
     SlotWatch::Timing m_timing;
     bool m_watching = false;
+    bool m_refreshing = false; // a refresh of the main list runs
     int m_watchId = 0; // the running watch's number; late news of older ones is dropped
     QString m_watchName;
     QString m_status;
