@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -277,6 +278,13 @@ TEST_F(JoinTest, RefreshEscapeAnotherLaunchAndTheTimeLimitStopTheWatch)
     };
     const std::vector<Case> cases{
         {"refresh", [&] { View().RefreshAll(); }, SlotWatch::End::Stopped, 0},
+        {"refresh toggle on the member list",
+         [&] {
+             frame->SetViewMode(kMembersMode);
+             QTest::mouseClick(Pad().Button(IDC_REFRESH), Qt::LeftButton);
+             frame->SetViewMode(IDS_QW_DEATHMATCH);
+         },
+         SlotWatch::End::Stopped, 0},
         {"escape", [&] { QTest::keyClick(&View(), Qt::Key_Escape); }, SlotWatch::End::Stopped, 0},
         {"another launch", [&] { join->Launch(other, false); }, SlotWatch::End::Stopped, 1},
         {"time limit", [] {}, SlotWatch::End::GaveUp, 0},

@@ -4,6 +4,7 @@
 #include "ui/base/command_ids.h"
 #include "ui/dialogs/game_launch.h"
 #include "ui/dialogs/password_dialog.h"
+#include "ui/frame/control_pad.h"
 #include "ui/frame/main_window.h"
 #include "ui/views/main_list_view.h"
 
@@ -30,6 +31,11 @@ JoinWiring::JoinWiring(MainWindow& frame, ClanDocument& doc) : m_frame(frame), m
         StopWatch();
     });
     connect(view, &MainListView::refreshEnded, this, [this] { m_refreshing = false; });
+    // Also where the toggle only fills the list again (members, wars, links).
+    connect(frame.Pad(), &ControlPad::refreshToggled, this, [this](bool on) {
+        if (on)
+            StopWatch();
+    });
     view->installEventFilter(this);
 }
 
