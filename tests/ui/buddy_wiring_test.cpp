@@ -167,6 +167,30 @@ TEST_F(BuddyTest, ABuddyWhoJoinsIsAnnouncedOnceOnTheStatusLineWithoutANotificati
     QDBusConnection::disconnectFromBus(QStringLiteral("buddy-no-bus"));
 }
 
+// Without the service, one refresh's news share one status line; why, and
+// that there is no tray, are said once.
+TEST_F(BuddyTest, ManyBuddiesFoundAtOnceShareOneStatusLine)
+{
+    BuddyList({"Ogre", "zombie", "Wraith"}).Save();
+    buddies = std::make_unique<BuddyWiring>(
+        *frame, *doc,
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("buddy-no-bus2")));
+    ASSERT_EQ(buddies->Tray(), nullptr) << "the offscreen platform has no tray";
+    StartServers();
+    Refresh();
+    const QString first = frame->statusBar()->currentMessage();
+    EXPECT_TRUE(
+        first.startsWith(QStringLiteral("2 buddies found (see Buddies): Ogre is playing on Pub \u2014 dm6, 1/8")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(DesktopNotifier::MissingServiceText())) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("no system tray"))) << first.toStdString();
+    Refresh();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Wraith is playing on Pub \u2014 dm6, 2/8"));
+    EXPECT_EQ(buddies->Tracker().PlayingCount(), 3);
+    EXPECT_EQ(frame->Tree()->IndexOfMode(ID_BUDDY_SERVERS).data().toString(), "Buddies [2]");
+    QDBusConnection::disconnectFromBus(QStringLiteral("buddy-no-bus2"));
+}
+
 TEST_F(BuddyTest, EachSightingIsOneDesktopNotification)
 {
     PrivateBus bus;
