@@ -28,6 +28,7 @@ int CategoryPlace(int id)
     case IDS_OTHER_DEATHMATCH: return 23;
     case IDS_OTHER_CTF: return 24;
     case IDS_PAINKEEP: return 28;
+    case ID_BUDDY_SERVERS: return 11;
     default: return 27;
     }
 }
@@ -56,6 +57,7 @@ const char* CategoryName(int id)
     case IDS_OTHER_MOD: return "Other Mod";
     case IDS_QUAKE_AUSTRALIA: return "Australia Servers ";
     case IDS_PAINKEEP: return "PainKeep Mod";
+    case ID_BUDDY_SERVERS: return "Buddies";
     default: return nullptr;
     }
 }

@@ -27,6 +27,9 @@ enum CategoryId : int {
     IDS_OTHER_MOD = 61471,
     IDS_QUAKE_AUSTRALIA = 61472,
     IDS_PAINKEEP = 61473,
+    // The servers where buddies were last seen: kept in memory only, never
+    // in the server-list file.
+    ID_BUDDY_SERVERS = 61480,
 };
 
 // Number of server lists the clan document holds.

@@ -267,6 +267,10 @@ bool DemoSession::Start(const std::string& simulator)
     for (const char* key : {"QuakeWorldListSource", "QuakeListSource", "HexenIIListSource"})
         SettingsStore::WriteString("Internet", key, "masters");
     SettingsStore::WriteInt("Internet", "MasterTimeout", 1500);
+    // A demo buddy: Wraith joins "QW Deathmatch Pub" after its first answer,
+    // so the second refresh of its list announces him (the clan's members
+    // count as buddies too).
+    SettingsStore::WriteString("Buddies", "Names", "Wraith");
     if (!WriteFiles())
         return false;
     return true;

@@ -292,6 +292,32 @@ TEST(Simulator, ServesOverLoopbackAndRecordsRequests)
     EXPECT_LE(requests[0].atMs, requests[1].atMs);
 }
 
+// Players that come and go: a QuakeWorld server's status answers, one after
+// the other, list Wraith from the second on and Zed in the first two only.
+TEST(Simulator, PlayersJoinAndLeaveAfterTheirNumberOfAnswers)
+{
+    std::vector<SimServerConfig> parsed;
+    std::string error;
+    ASSERT_TRUE(ParseConfig(R"({"servers": [{"kind": "quakeworld", "players": [{"name": "Ace"},
+        {"name": "Wraith", "joinAfter": 1}, {"name": "Zed", "leaveAfter": 2}]}]})",
+                            parsed, error))
+        << error;
+    std::vector<SimServerConfig> bad;
+    EXPECT_FALSE(ParseConfig(R"({"servers": [{"players": [{"joinAfter": -1}]}]})", bad, error));
+    Simulator sim;
+    ASSERT_TRUE(sim.Start(parsed, error)) << error;
+    Client client(sim.Ports()[0]);
+    const std::vector<std::vector<bool>> shown{
+        {true, false, true}, {true, true, true}, {true, true, false}, {true, true, false}};
+    for (std::size_t answer = 0; answer < shown.size(); ++answer) {
+        client.Send(kStatus);
+        const std::string reply = client.Receive(2000);
+        const char* names[] = {"\"Ace\"", "\"Wraith\"", "\"Zed\""};
+        for (std::size_t p = 0; p < 3; ++p)
+            EXPECT_EQ(reply.find(names[p]) != std::string::npos, shown[answer][p]) << answer << " " << names[p];
+    }
+}
+
 // Which of forty rule requests get an answer, by the rule each answer names.
 std::set<std::string> AnsweredUnderLoss(unsigned seed)
 {

@@ -41,7 +41,8 @@ TEST_F(ShellTest, TreeShowsEveryCategoryWithItsCount)
         doc->GetCategoryList(IDS_QW_LIMBO).AddServer(MakeServer("qw", "10.0.0." + std::to_string(i), "27500"));
     doc->GetCategoryList(IDS_QUAKE_AUSTRALIA).AddServer(MakeServer("oz", "10.0.1.1", "26000"));
     frame->Tree()->Rebuild();
-    const std::vector<std::string> expected{"Frequent Servers [0]",
+    const std::vector<std::string> expected{"Buddies [0]",
+                                            "Frequent Servers [0]",
                                             "Hexen II Servers",
                                             "- Limbo [0]",
                                             "- Death Match [0]",

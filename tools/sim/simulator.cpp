@@ -128,15 +128,18 @@ bool ParsePlayer(const QJsonValue& v, std::size_t index, SimPlayer& p, std::stri
         return false;
     }
     const QJsonObject o = v.toObject();
-    if (!OnlyKeys(o, {"number", "name", "top", "bottom", "frags", "time", "ping", "skin", "address"}, "a player",
-                  error))
+    if (!OnlyKeys(
+            o,
+            {"number", "name", "top", "bottom", "frags", "time", "ping", "skin", "address", "joinAfter", "leaveAfter"},
+            "a player", error))
         return false;
     p.number = static_cast<int>(index);
     return IntField(o, "number", kIntMin, kIntMax, p.number, error) && TextField(o, "name", p.name, error)
         && IntField(o, "top", 0, 15, p.top, error) && IntField(o, "bottom", 0, 15, p.bottom, error)
         && IntField(o, "frags", kIntMin, kIntMax, p.frags, error) && IntField(o, "time", 0, kIntMax, p.time, error)
         && IntField(o, "ping", 0, kIntMax, p.ping, error) && TextField(o, "skin", p.skin, error)
-        && TextField(o, "address", p.address, error);
+        && TextField(o, "address", p.address, error) && IntField(o, "joinAfter", 0, kIntMax, p.joinAfter, error)
+        && IntField(o, "leaveAfter", 0, kIntMax, p.leaveAfter, error);
 }
 
 bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error)
@@ -507,6 +510,7 @@ struct Server {
     std::vector<std::pair<sockaddr_in, std::string>> challenges; // DarkPlaces: sent, not yet answered
     std::uint32_t nextChallenge = 1;
     std::uint32_t nextEndless = 0; // endless fault: next made-up address
+    int answers = 0; // datagrams sent back so far (players that come and go)
 };
 
 bool SameAddress(const sockaddr_in& a, const sockaddr_in& b)
@@ -722,6 +726,15 @@ bool ParseConfig(const std::string& json, std::vector<SimServerConfig>& out, std
     return true;
 }
 
+std::vector<SimPlayer> PlayersAt(const std::vector<SimPlayer>& players, int answers)
+{
+    std::vector<SimPlayer> shown;
+    for (const SimPlayer& p : players)
+        if (answers >= p.joinAfter && (p.leaveAfter == 0 || answers < p.leaveAfter))
+            shown.push_back(p);
+    return shown;
+}
+
 std::vector<std::string> BuildReplies(const SimServerConfig& server, const std::string& request)
 {
     if (server.faults.closed)
@@ -873,6 +886,12 @@ void Simulator::Impl::Run()
                         } else {
                             replies = BuildMasterReplies(s.config, request, listed(s, request));
                         }
+                    } else if (std::any_of(s.config.players.begin(), s.config.players.end(),
+                                           [](const SimPlayer& p) { return p.joinAfter > 0 || p.leaveAfter > 0; })) {
+                        SimServerConfig now = s.config;
+                        now.players = PlayersAt(s.config.players, s.answers);
+                        replies = BuildReplies(now, request);
+                        s.answers += int(replies.size());
                     } else {
                         replies = BuildReplies(s.config, request);
                     }

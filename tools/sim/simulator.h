@@ -10,7 +10,7 @@
 //   "address": "127.0.0.1:26000" (text of the Quake server-info reply),
 //   "players": [ {"number": 0, "name": "...", "top": 4, "bottom": 13,
 //                 "frags": 10, "time": 120, "ping": 50, "skin": "base",
-//                 "address": "1.2.3.4:27001"} ],
+//                 "address": "1.2.3.4:27001", "joinAfter": 0, "leaveAfter": 0} ],
 //   "rules": [ ["name", "value"], ... ],
 //   "delayMs": 0, "lossRate": 0.0, "seed": 1,
 //   "faults": { "closed": false, "wrongLength": false, "truncate": false,
@@ -24,6 +24,10 @@
 // unknown name). A QuakeWorld reply carries hostname, map, maxclients, then
 // the rules, then one line per player: id frags minutes ping "name" "skin"
 // top bottom. "playerCount" only concerns the Quake server-info reply.
+// Players that come and go: a player with "joinAfter": n is left out of the
+// server's first n answers, one with "leaveAfter": n is in its first n
+// answers only (0: always there). Answers are counted per server, every
+// datagram it sends back (a QuakeWorld server: one per status request).
 //
 // Masters: "kind": "qwmaster" (QuakeWorld) or "dpmaster" (DarkPlaces
 // protocol) makes the entry a master server, with these keys besides "port",
@@ -79,7 +83,12 @@ struct SimPlayer {
     int ping = 0;
     std::string skin = "base";
     std::string address;
+    int joinAfter = 0; // left out of the server's first joinAfter answers
+    int leaveAfter = 0; // in the first leaveAfter answers only; 0: never leaves
 };
+
+// The players a server lists once it has sent answers replies.
+std::vector<SimPlayer> PlayersAt(const std::vector<SimPlayer>& players, int answers);
 
 struct SimFaults {
     bool closed = false; // port closed: nothing listens, datagrams are refused

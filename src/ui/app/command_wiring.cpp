@@ -3,8 +3,10 @@
 #include "data/categories.h"
 
 #include "ui/app/about_dialog.h"
+#include "ui/app/auto_refresh.h"
+#include "ui/app/buddy_wiring.h"
+#include "ui/app/join_wiring.h"
 #include "ui/base/command_ids.h"
-#include "ui/dialogs/game_launch.h"
 #include "ui/dialogs/help_window.h"
 #include "ui/dialogs/html_pages.h"
 #include "ui/dialogs/hunter_dialog.h"
@@ -96,19 +98,20 @@ CommandWiring::CommandWiring(MainWindow& frame, ClanDocument& doc)
         about.exec();
     });
     frame.SetCommandHandler(ID_HELP, [f] { ShowHelp(f, QCoreApplication::applicationDirPath()); });
-    frame.SetCommandHandler(ID_OPTIONS, [f, d] { EditOptions(*d, f); });
+    frame.SetCommandHandler(ID_OPTIONS, [this, f, d] {
+        EditOptions(*d, f);
+        m_autoRefresh->Reload();
+    });
     frame.SetCommandHandler(ID_MESSENGER, [f, d] { OpenCommandCenter(*d, f); });
     frame.SetCommandHandler(ID_REPORT_PROBLEM, [f, d] { OpenReportDialog(*d, ReportKind::Problem, f); });
     frame.SetCommandHandler(ID_NEW_IDEA, [f, d] { OpenReportDialog(*d, ReportKind::Idea, f); });
     frame.SetCommandHandler(ID_DAILY_NEWS, [f] { StartDailyNews(f); });
     frame.SetCommandHandler(ID_GENERATE_HTML, [f, d] { GenerateHtmlForTab(*d, f->Pad()->CurrentTab()); });
 
-    // Launch: the main list's first selected server.
-    frame.SetCommandHandler(ID_LAUNCH, [d, view] {
-        const SelectedRow selected = FirstSelected(*view);
-        if (selected.row >= 0)
-            LaunchSelectedServer(*d, view->ViewMode(), selected.ip, selected.port);
-    });
+    // Launch (the main list's first selected server), spectator and
+    // password joins, the slot watch; buddies after every refresh.
+    m_join = std::make_unique<JoinWiring>(frame, doc);
+    m_buddies = std::make_unique<BuddyWiring>(frame, doc);
 
     // Add by tab; in the server tab the selected server joins the frequent
     // servers without a dialog.
@@ -160,11 +163,32 @@ CommandWiring::CommandWiring(MainWindow& frame, ClanDocument& doc)
         if (!on)
             downloads->Cancel();
     });
+
+    // Auto-refresh of the shown list, never over another job.
+    QObject::connect(view, &MainListView::refreshStarted, f, [this] { m_refreshing = true; });
+    QObject::connect(view, &MainListView::refreshEnded, f, [this] {
+        m_refreshing = false;
+        m_autoRefresh->RefreshEnded();
+    });
+    AutoRefresh::Hooks hooks;
+    hooks.busy = [this, d, downloads] {
+        return m_refreshing || downloads->Running() || d->m_bFetching != 0 || m_join->WatchRunning();
+    };
+    hooks.start = [f, view] {
+        if (!IsServerMode(view->ViewMode()))
+            return;
+        f->Pad()->SetRefreshChecked(true);
+        view->RefreshAll();
+    };
+    m_autoRefresh = std::make_unique<AutoRefresh>(std::move(hooks));
     frame.UpdateCommandStates();
 }
 
 CommandWiring::~CommandWiring()
 {
+    m_autoRefresh.reset();
+    m_join.reset();
+    m_buddies.reset();
     // A running download ends first; it reports to the frame while it does.
     m_downloads.reset();
 }

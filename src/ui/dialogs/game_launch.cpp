@@ -14,9 +14,9 @@ std::optional<LaunchOutcome> LaunchSelectedServer(ClanDocument& doc, long mode, 
     return LaunchServer(doc, list.GetServer(at));
 }
 
-LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server)
+LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server, const LaunchChoices& choices)
 {
-    return LaunchGame(server, doc);
+    return LaunchGame(server, doc, choices);
 }
 
 } // namespace tarvik::ui

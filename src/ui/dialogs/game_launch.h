@@ -20,7 +20,8 @@ namespace tarvik::ui {
 // modes or when the server is not in that list.
 std::optional<LaunchOutcome> LaunchSelectedServer(ClanDocument& doc, long mode, const std::string& ip,
                                                   const std::string& port);
-// Launches server (a copy of a stored record).
-LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server);
+// Launches server (a copy of a stored record) with the choices made for
+// this launch only.
+LaunchOutcome LaunchServer(const ClanDocument& doc, const ClanServer& server, const LaunchChoices& choices = {});
 
 } // namespace tarvik::ui

@@ -66,6 +66,9 @@ void CategoryTree::Rebuild()
     }
     QStandardItem* root = m_model->invisibleRootItem();
     auto counted = [this](int id) { return CountedText(id, m_doc->GetCategoryList(id).GetServerCount()); };
+    // The servers where buddies were last seen, kept in memory by the
+    // buddy watch.
+    AddItem(root, counted(ID_BUDDY_SERVERS), ID_BUDDY_SERVERS, 0)->setIcon(RowPictures().at(6));
     AddItem(root, counted(IDS_FREQUENT_SERVERS), 2, 1);
     QStandardItem* hexen = AddItem(root, CategoryName(IDS_HEXEN2_SERVERS), IDS_HEXEN2_SERVERS, 2);
     AddItem(hexen, counted(IDS_HEXEN2_LIMBO), IDS_HEXEN2_LIMBO, 2);
@@ -91,6 +94,18 @@ void CategoryTree::Rebuild()
     expand(qw->index());
     expand(quake->index());
     m_rebuilding = false;
+}
+
+void CategoryTree::UpdateCount(int id)
+{
+    const QModelIndex index = IndexOfMode(id);
+    if (!index.isValid() || !m_doc)
+        return;
+    const QString text = Latin1(CountedText(id, m_doc->GetCategoryList(id).GetServerCount()));
+    if (QStandardItem* item = m_model->itemFromIndex(index)) {
+        item->setText(text);
+        item->setAccessibleText(text);
+    }
 }
 
 QModelIndex CategoryTree::IndexOfMode(int mode) const

@@ -23,6 +23,9 @@ public:
     void SetDocument(ClanDocument* doc);
     // Deletes every item and builds the tree with the current counts.
     void Rebuild();
+    // Rewrites the count of the item that shows category id, keeping the
+    // selection.
+    void UpdateCount(int id);
     int CurrentMode() const { return m_mode; }
     // The width that shows every item's text whole.
     int PreferredWidth() const { return sizeHintForColumn(0) + indentation() + 8; }

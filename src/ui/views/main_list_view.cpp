@@ -332,6 +332,7 @@ void MainListView::StartRefresh(bool selection, std::vector<int> keys)
     for (int key : keys)
         if (const auto* server = std::get_if<ServerRow>(m_model->RecordOfKey(key)))
             m_refreshScope.push_back({key, server->ip, server->port});
+    emit refreshStarted(m_mode);
     if (m_startRefresh) {
         m_startRefresh(selection);
         return;
@@ -550,12 +551,16 @@ QMenu* MainListView::BuildContextMenu(QWidget* parent)
         menu->addSeparator();
         add("Update Selected", ID_UPDATE_SELECTED);
         add("Launch Game", ID_LAUNCH);
+        if (m_extendServerMenu)
+            m_extendServerMenu(*menu);
     } else if (mode == kFrequentMode) {
         add("Add Item", ID_EDIT_ADD);
         add("Del Selected", ID_EDIT_DEL);
         menu->addSeparator();
         add("Update Selected", ID_UPDATE_SELECTED);
         add("Launch Game", ID_LAUNCH);
+        if (m_extendServerMenu)
+            m_extendServerMenu(*menu);
     } else {
         add("Add Item", ID_EDIT_ADD);
         add("Del Selected", ID_EDIT_DEL);

@@ -84,6 +84,8 @@ public:
 
     // The context menu as it would open now (for the keyboard and tests).
     QMenu* BuildContextMenu(QWidget* parent);
+    // Adds the app's own server commands after "Launch Game".
+    void SetServerMenuExtender(std::function<void(QMenu&)> extend) { m_extendServerMenu = std::move(extend); }
 
     // Replaces how a refresh is started (tests); by default the refresh
     // workers run on the view's runner. selected: the selected rows only.
@@ -109,6 +111,8 @@ signals:
     void commandRequested(int id); // a context-menu command for the frame
     void propertyRequested(int mode); // the record dialog of the first selected row
     void detailPanesUpdate();
+    // A refresh of mode's list begins (by hand or automatic).
+    void refreshStarted(int mode);
     // A refresh ended (ran out, was stopped or failed), after its last row;
     // once per refresh.
     void refreshEnded();
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<Pinger> m_ping;
     std::function<int()> m_currentTab;
     std::function<void(bool)> m_startRefresh;
+    std::function<void(QMenu&)> m_extendServerMenu;
     std::unique_ptr<RefreshTarget> m_target;
     std::unique_ptr<RefreshRunner> m_runner;
     // Server keys by address for m_keysMode; an address listed n more
