@@ -1,5 +1,7 @@
 #include "ui/views/detail_panes.h"
 
+#include "ui/views/quake_name_delegate.h"
+
 #include "data/clan_document.h"
 #include "ui/views/main_list_view.h"
 
@@ -51,6 +53,9 @@ PlayersPane::PlayersPane(QWidget* parent) : ServerDetailPane(parent)
     disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
     SetSortOnClick(false);
     connect(header(), &QHeaderView::sectionClicked, this, &PlayersPane::SortPlayers);
+    // Player names in the game's colours.
+    Model().SetQuakeColumns({1});
+    setItemDelegateForColumn(1, new QuakeNameDelegate(this));
 }
 
 void PlayersPane::Fill()
@@ -99,6 +104,9 @@ RulesPane::RulesPane(QWidget* parent) : ServerDetailPane(parent)
     setAccessibleName(QStringLiteral("Rules"));
     SetSortOnClick(false);
     AppendColumn(kHeader);
+    // Rule values (and names) in the game's colours.
+    Model().SetQuakeColumns({0});
+    setItemDelegateForColumn(0, new QuakeNameDelegate(this));
 }
 
 void RulesPane::Fill()
