@@ -70,7 +70,8 @@ TEST(DemoFilter, DemoServersShowFlagsColouredNamesAndFilter)
         EXPECT_FALSE(location.data(Qt::ToolTipRole).toString().isEmpty()) << r;
         if (flags)
             EXPECT_FALSE(location.data(Qt::DecorationRole).value<QIcon>().isNull()) << r;
-        const QByteArray bytes = view.model()->index(r, kServerNameColumn).data(QuakeNameDelegate::QuakeBytesRole).toByteArray();
+        const QByteArray bytes =
+            view.model()->index(r, kServerNameColumn).data(QuakeNameDelegate::QuakeBytesRole).toByteArray();
         coloured += HasQuakeCharacters(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ? 1 : 0;
     }
     EXPECT_GE(coloured, 3);

@@ -8,11 +8,11 @@
 
 #include "data/server_filter.h"
 #include "mmdb_writer.h"
+#include "platform/settings_store.h"
 #include "query/country_lookup.h"
 #include "refresh/refresh_runner.h"
 #include "simulator.h"
 #include "ui/app/command_wiring.h"
-#include "platform/settings_store.h"
 #include "ui/base/flag_icons.h"
 #include "ui/views/detail_panes.h"
 #include "ui/views/filter_bar.h"
@@ -21,9 +21,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -112,22 +112,28 @@ TEST_F(FilterBarTest, EachSettingShowsTheServersItMatches)
         {"search on a map", with([](ServerFilter& f) { f.search = "dm6"; }), {kiwi, "Full House"}},
         {"search on an address", with([](ServerFilter& f) { f.search = "198.51.100"; }), {"QW Pub"}},
         {"search on a player", with([](ServerFilter& f) { f.search = "ace"; }), {"Slipgate Central", "QW Pub"}},
-        {"blank search", with([](ServerFilter& f) { f.search = "   "; }),
+        {"blank search",
+         with([](ServerFilter& f) { f.search = "   "; }),
          {"Slipgate Central", kiwi, "Full House", "TIMEOUT", "Hexen Hall", "QW Pub"}},
-        {"hide empty", with([](ServerFilter& f) { f.hideEmpty = true; }),
+        {"hide empty",
+         with([](ServerFilter& f) { f.hideEmpty = true; }),
          {"Slipgate Central", "Full House", "TIMEOUT", "Hexen Hall", "QW Pub"}},
-        {"hide full", with([](ServerFilter& f) { f.hideFull = true; }),
+        {"hide full",
+         with([](ServerFilter& f) { f.hideFull = true; }),
          {"Slipgate Central", kiwi, "TIMEOUT", "Hexen Hall", "QW Pub"}},
-        {"hide no answer", with([](ServerFilter& f) { f.hideNoAnswer = true; }),
+        {"hide no answer",
+         with([](ServerFilter& f) { f.hideNoAnswer = true; }),
          {"Slipgate Central", kiwi, "Full House", "Hexen Hall", "QW Pub"}},
         {"max ping", with([](ServerFilter& f) { f.maxPing = 80; }), {"Slipgate Central", kiwi, "QW Pub"}},
-        {"game QuakeWorld", with([](ServerFilter& f) { f.game = GAME_QUAKEWORLD; }),
+        {"game QuakeWorld",
+         with([](ServerFilter& f) { f.game = GAME_QUAKEWORLD; }),
          {"Full House", "TIMEOUT", "QW Pub"}},
         {"game Hexen II", with([](ServerFilter& f) { f.game = GAME_HEXEN2; }), {"Hexen Hall"}},
         {"mod", with([](ServerFilter& f) { f.mod = "KTX"; }), {"Full House"}},
         {"country", with([](ServerFilter& f) { f.country = "SE"; }), {kiwi, "Full House"}},
         {"no country", with([](ServerFilter& f) { f.country = "--"; }), {"TIMEOUT", "QW Pub"}},
-        {"settings together", with([](ServerFilter& f) {
+        {"settings together",
+         with([](ServerFilter& f) {
              f.hideEmpty = true;
              f.hideFull = true;
              f.country = "SE";
@@ -313,8 +319,8 @@ TEST_F(FilterBarTest, RowsFollowARunningRefreshKeepingSortAndSelection)
             shown.push_back(Bytes(View().model()->index(r, kServerAddrColumn).data().toString()));
         return shown;
     };
-    ASSERT_EQ(addresses(), (std::vector<std::string>{"server3.example", "server2.example", "server1.example",
-                                                     "server0.example"}));
+    ASSERT_EQ(addresses(),
+              (std::vector<std::string>{"server3.example", "server2.example", "server1.example", "server0.example"}));
     View().SelectRow(1);
     const int silentKey = View().FirstSelectedKey();
 
@@ -388,8 +394,9 @@ TEST_F(LocationColumnTest, EmptyLocationsShowTheCountryOfTheAddress)
         bool flag;
     };
     const bool flags = FlagIcons::Shared().Available();
-    for (const Case& c : {Case{"Stockholm box", "SE", "Sweden", true}, Case{"Helsinki box", "Helsinki", "Finland", true},
-                          Case{"LAN box", "", "", false}, Case{"Nowhere box", "", "", false}}) {
+    for (const Case& c :
+         {Case{"Stockholm box", "SE", "Sweden", true}, Case{"Helsinki box", "Helsinki", "Finland", true},
+          Case{"LAN box", "", "", false}, Case{"Nowhere box", "", "", false}}) {
         SCOPED_TRACE(c.name);
         const QModelIndex cell = Cell(c.name, kLocationColumn);
         ASSERT_TRUE(cell.isValid());

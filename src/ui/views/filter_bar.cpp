@@ -270,8 +270,7 @@ void FilterBar::FocusSearch()
 QString FilterBar::CountText() const
 {
     const ServerFilterProxy& proxy = m_view.Proxy();
-    if (!proxy.Filter().Active() || proxy.Records() == nullptr
-        || proxy.Records()->Columns() != ListColumns::Servers)
+    if (!proxy.Filter().Active() || proxy.Records() == nullptr || proxy.Records()->Columns() != ListColumns::Servers)
         return {};
     return QStringLiteral("%1 of %2 servers shown").arg(proxy.ShownServers()).arg(proxy.AllServers());
 }
