@@ -48,7 +48,8 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("filterSearch"));
     m_search->setAccessibleName(QStringLiteral("Search servers"));
-    m_search->setPlaceholderText(QStringLiteral("Search name, map, address, player (Ctrl+K)"));
+    m_search->setPlaceholderText(QStringLiteral("Search (Ctrl+K)"));
+    m_search->setToolTip(QStringLiteral("Server name, map, address or player name; Escape empties it"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(220);
     m_search->installEventFilter(this);
@@ -82,18 +83,21 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
     m_game->addItem(QStringLiteral("Quake"), int(GAME_QUAKE));
     m_game->addItem(QStringLiteral("QuakeWorld"), int(GAME_QUAKEWORLD));
     m_game->addItem(QStringLiteral("Hexen II"), int(GAME_HEXEN2));
+    m_game->setToolTip(QStringLiteral("The game (by the server's port)"));
     row->addWidget(m_game);
 
     m_mod = new QComboBox(this);
     m_mod->setObjectName(QStringLiteral("filterMod"));
     m_mod->setAccessibleName(QStringLiteral("Mod"));
     m_mod->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_mod->setToolTip(QStringLiteral("The mod (game directory or game type) of the servers in the list"));
     row->addWidget(m_mod);
 
     m_country = new QComboBox(this);
     m_country->setObjectName(QStringLiteral("filterCountry"));
     m_country->setAccessibleName(QStringLiteral("Country"));
     m_country->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_country->setToolTip(QStringLiteral("The country of the servers in the list"));
     m_country->setIconSize(QSize(FlagIcons::kWidth, FlagIcons::kHeight));
     row->addWidget(m_country);
 
