@@ -176,6 +176,10 @@ TEST_F(FilterBarTest, SearchFieldFollowsTypingAndEscapeEmptiesIt)
     ASSERT_TRUE(Bar().SearchField()->hasFocus());
     QTest::keyClicks(Bar().SearchField(), "192.0.2/");
     EXPECT_EQ(Bar().SearchField()->text(), "192.0.2/");
+    // What was typed last is there at the next start, also when the window
+    // closes before the bar wrote it.
+    frame.reset();
+    EXPECT_EQ(ServerFilter::Load().search, "192.0.2/");
 }
 
 TEST_F(FilterBarTest, BarShowsOnlyInServerViewsAndOffersWhatTheListHas)
@@ -459,4 +463,21 @@ TEST_F(FilterBarTest, GameNamesAreReadableAndSortByTheirReadableText)
     EXPECT_TRUE(View().model()->index(0, kPingColumn).data(QuakeNameDelegate::QuakeBytesRole).isNull());
     EXPECT_NE(dynamic_cast<QuakeNameDelegate*>(View().itemDelegateForColumn(kServerNameColumn)), nullptr);
     EXPECT_EQ(list.GetServer(0).m_strName, "\xda\xe5\xf4\xe1");
+
+    // The players pane: names readable, bytes for the delegate, and a click
+    // on the name header sorts a brown "Abe" before a plain "Zed".
+    ClanServer withPlayers = Server("Pub", "192.0.2.9", "26000", 2, 8, 40, "e1m1", "", {"Zed", "\xc1\xe2\xe5"});
+    list.AddServer(withPlayers);
+    InstallDetailPanes(*frame, *doc);
+    frame->SetViewMode(IDS_QUAKE_EUROPE);
+    View().SelectKey(View().Model().RowKey(View().Model().rowCount() - 1));
+    View().UpdateDetailPanes();
+    RecordListView& players = *frame->PlayersPane();
+    players.header()->sectionClicked(1);
+    ASSERT_EQ(players.model()->rowCount(), 2);
+    EXPECT_EQ(players.model()->index(0, 1).data().toString(), "Abe");
+    EXPECT_EQ(players.model()->index(0, 1).data(QuakeNameDelegate::QuakeBytesRole).toByteArray(),
+              QByteArray("\xc1\xe2\xe5"));
+    EXPECT_EQ(players.model()->index(1, 1).data().toString(), "Zed");
+    EXPECT_NE(dynamic_cast<QuakeNameDelegate*>(players.itemDelegateForColumn(1)), nullptr);
 }

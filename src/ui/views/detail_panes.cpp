@@ -6,6 +6,7 @@
 #include "ui/views/main_list_view.h"
 
 #include "data/colour_name.h"
+#include "data/quake_text.h"
 #include "query/result_format.h"
 #include "refresh/server_status.h"
 
@@ -81,7 +82,12 @@ void PlayersPane::SortPlayers(int column)
     for (auto& p : m_server.m_players)
         p.m_nSortKey = column;
     std::stable_sort(m_server.m_players.begin(), m_server.m_players.end(),
-                     [](const ClanMember& a, const ClanMember& b) { return a.PlayerLess(b); });
+                     [column](const ClanMember& a, const ClanMember& b) {
+                         // Names sort by what they show: a brown name among the plain ones.
+                         if (column == 1)
+                             return ReadableText(a.m_strName) < ReadableText(b.m_strName);
+                         return a.PlayerLess(b);
+                     });
     Model().RemoveAllRows();
     AddPlayerRows();
 }

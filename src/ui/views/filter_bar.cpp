@@ -23,6 +23,7 @@ namespace tarvik::ui {
 namespace {
 
 constexpr int kChoicesPause = 300; // ms: the choices follow a refresh's writes at most this often
+constexpr int kStorePause = 500; // ms after the last change before the settings file is written
 const char* const kNoCountry = "--";
 
 // Selects the item whose data is value; false when none has it.
@@ -148,11 +149,28 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
             m_choicesTimer.start();
     });
 
+    m_storeTimer.setSingleShot(true);
+    m_storeTimer.setInterval(kStorePause);
+    connect(&m_storeTimer, &QTimer::timeout, this, &FilterBar::StoreNow);
+
     ShowFilter(ServerFilter::Load());
     UpdateChoices();
-    m_view.Proxy().SetFilter(Filter());
+    m_applied = Filter();
+    m_view.Proxy().SetFilter(m_applied);
     FollowMode();
     UpdateCount();
+}
+
+FilterBar::~FilterBar()
+{
+    if (m_storeTimer.isActive())
+        StoreNow();
+}
+
+void FilterBar::StoreNow()
+{
+    m_storeTimer.stop();
+    m_applied.Store();
 }
 
 ServerFilter FilterBar::Filter() const
@@ -174,6 +192,7 @@ void FilterBar::SetFilter(const ServerFilter& filter)
     ShowFilter(filter);
     UpdateChoices();
     Apply();
+    StoreNow();
 }
 
 void FilterBar::ShowFilter(const ServerFilter& filter)
@@ -258,7 +277,8 @@ void FilterBar::Apply()
     if (filter == m_view.Proxy().Filter())
         return;
     m_view.Proxy().SetFilter(filter);
-    filter.Store();
+    m_applied = filter;
+    m_storeTimer.start();
     UpdateCount();
     emit filterChanged();
 }

@@ -33,9 +33,11 @@ class FilterBar : public QWidget {
 public:
     // Follows view: shows itself in its server modes only, filters its rows.
     explicit FilterBar(MainListView& view, QWidget* parent = nullptr);
+    ~FilterBar() override;
 
     ServerFilter Filter() const;
-    // Shows filter in the bar and applies it (and stores it).
+    // Shows filter in the bar, applies it and stores it at once (typing
+    // and clicks store it a moment after the last change).
     void SetFilter(const ServerFilter& filter);
     void Clear() { SetFilter(ServerFilter{}); }
     void FocusSearch();
@@ -55,6 +57,7 @@ protected:
 
 private:
     void Apply();
+    void StoreNow();
     void ShowFilter(const ServerFilter& filter);
     void UpdateCount();
     void FollowMode();
@@ -71,6 +74,8 @@ private:
     QToolButton* m_clear;
     QLabel* m_count;
     QTimer m_choicesTimer;
+    QTimer m_storeTimer; // the settings file is written once typing pauses
+    ServerFilter m_applied; // what the view shows now (the view may go first)
     bool m_showing = false; // widgets being set from a filter: no Apply
 };
 
