@@ -481,3 +481,50 @@ TEST_F(FilterBarTest, GameNamesAreReadableAndSortByTheirReadableText)
     EXPECT_EQ(players.model()->index(1, 1).data().toString(), "Zed");
     EXPECT_NE(dynamic_cast<QuakeNameDelegate*>(players.itemDelegateForColumn(1)), nullptr);
 }
+
+// "Update Selected" after filtering and sorting asks the server of the row
+// the user selected, and no other; its answer takes the row out of a search
+// it no longer matches.
+TEST_F(FilterBarTest, UpdateSelectedAsksTheSelectedShownServerOnly)
+{
+    sim::Simulator simulator;
+    const std::vector<sim::SimServerConfig> servers{
+        Sim(sim::SimKind::Quake, "Alpha", 2, 50), Sim(sim::SimKind::Quake, "Bravo", 1, 50),
+        Sim(sim::SimKind::Quake, "Charlie", 3, 50), Sim(sim::SimKind::Quake, "Delta", 3, 50)};
+    std::string error;
+    ASSERT_TRUE(simulator.Start(servers, error)) << error;
+    const auto ports = simulator.Ports();
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        ClanServer s;
+        s.m_strName = (i == 3 ? "hidden " : "stored ") + std::to_string(i);
+        s.m_strAddress = "server" + std::to_string(i) + ".example";
+        s.m_strIP = "127.0.0.1";
+        s.m_strPort = std::to_string(ports[i]);
+        doc->GetCategoryList(IDS_QUAKE_EUROPE).AddServer(s);
+    }
+    frame->SetViewMode(IDS_QUAKE_EUROPE);
+    ServerFilter f;
+    f.search = "stored ";
+    Bar().SetFilter(f);
+    // Sorted by host name, descending: server2, server1, server0 shown.
+    View().header()->sectionClicked(kServerAddrColumn);
+    ASSERT_EQ(View().model()->rowCount(), 3);
+    View().SelectRow(1);
+    ASSERT_EQ(Bytes(View().model()->index(1, kServerAddrColumn).data().toString()), "server1.example");
+    View().Run(ID_UPDATE_SELECTED);
+    for (int waited = 0; waited < 15000 && View().Runner().Running(); waited += 20)
+        QTest::qWait(20);
+    QTest::qWait(100);
+
+    std::vector<std::string> names;
+    for (int r = 0; r < View().Model().rowCount(); ++r)
+        names.push_back(View().Model().CellText(r, kServerNameColumn));
+    EXPECT_EQ(names, (std::vector<std::string>{"hidden 3", "stored 2", "Bravo", "stored 0"}));
+    EXPECT_EQ(View().model()->rowCount(), 2);
+    ServerList& list = doc->GetCategoryList(IDS_QUAKE_EUROPE);
+    EXPECT_EQ(list.GetServer(1).m_strName, "Bravo");
+    EXPECT_EQ(list.GetServer(0).m_strName, "stored 0");
+    EXPECT_EQ(list.GetServer(2).m_strName, "stored 2");
+    EXPECT_EQ(list.GetServer(3).m_strName, "hidden 3");
+    simulator.Stop();
+}
