@@ -5,11 +5,15 @@
 //
 // Fill/N: switching to a category of N servers (one model reset, the
 // column widths, the first paint; counters switch_ms and paint_ms split
-// it). Sort/N: one header click (by ping, then by name). Figures only: nothing here passes or fails on a time.
+// it). Sort/N: one header click (by ping, then by name). Search/N: one
+// keystroke in the filter bar's search field (the filter proxy judging
+// every row), alternating a text that keeps a tenth of the rows and none.
+// Figures only: nothing here passes or fails on a time.
 
 #include "data/categories.h"
 #include "data/clan_document.h"
 #include "ui/views/main_list_view.h"
+#include "ui/views/server_filter_proxy.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -96,8 +100,33 @@ void Sort(benchmark::State& state)
     }
 }
 
+void Search(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    ClanDocument doc;
+    FillList(doc, count);
+    ui::MainListView view;
+    view.resize(1000, 600);
+    view.show();
+    view.SetDocument(&doc);
+    view.OnUpdate(nullptr, IDS_QUAKE_EUROPE, nullptr);
+    QApplication::processEvents();
+    ServerFilter filter;
+    bool narrow = true;
+    for (auto _ : state) {
+        filter.search = narrow ? "number 1" : "";
+        const auto started = Clock::now();
+        view.Proxy().SetFilter(filter);
+        QApplication::processEvents();
+        state.SetIterationTime(Seconds(started));
+        narrow = !narrow;
+    }
+    state.counters["shown"] = view.model()->rowCount();
+}
+
 BENCHMARK(Fill)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort)->Arg(20000)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)->Arg(20000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

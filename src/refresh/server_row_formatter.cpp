@@ -1,5 +1,7 @@
 #include "refresh/server_row_formatter.h"
 
+#include "data/quake_text.h"
+#include "data/server_filter.h"
 #include "query/result_format.h"
 
 #include <algorithm>
@@ -15,6 +17,12 @@ bool SortLess(const SortValue& a, const SortValue& b)
     case SortValue::None: return false;
     case SortValue::Number: return a.number < b.number;
     case SortValue::Text:
+        if (a.quake || b.quake)
+            return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
+                                                [](char x, char y) {
+                                                    return QuakeCharOf(static_cast<unsigned char>(x)).readable
+                                                        < QuakeCharOf(static_cast<unsigned char>(y)).readable;
+                                                });
         return std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(),
                                             [](char x, char y) { return (unsigned char)x < (unsigned char)y; });
     }
@@ -72,6 +80,12 @@ ServerRow ServerRow::Brief(const ClanServer& server, int picture)
     row.location = server.m_strLocation;
     row.ping = server.m_nPing;
     row.picture = picture;
+    row.playerCount = server.m_nPlayers;
+    row.maxPlayers = server.m_nMaxPlayers;
+    row.mod = ModOf(server);
+    row.playerNames.reserve(server.m_players.size());
+    for (const ClanMember& player : server.m_players)
+        row.playerNames.push_back(player.m_strName);
     return row;
 }
 
@@ -83,7 +97,7 @@ std::optional<std::string> ServerRowFormatter::Text(const ServerRow& row, int co
     case kPingColumn: return PingText(row.ping);
     case kIpAddrColumn: return row.ip;
     case kPortColumn: return row.port;
-    case kLocationColumn: return row.location;
+    case kLocationColumn: return row.location.empty() ? row.country : row.location;
     case kMapColumn: return row.details ? std::optional<std::string>(row.map) : std::nullopt;
     case kPlayersColumn: return row.details ? std::optional<std::string>(row.players) : std::nullopt;
     default: return std::nullopt;
@@ -93,7 +107,7 @@ std::optional<std::string> ServerRowFormatter::Text(const ServerRow& row, int co
 SortValue ServerRowFormatter::SortValueOf(const ServerRow& row, int column)
 {
     switch (column) {
-    case kServerNameColumn: return SortValue::Of(row.name);
+    case kServerNameColumn: return SortValue::OfQuake(row.name);
     case kServerAddrColumn: return SortValue::Of(row.address);
     case kPingColumn: {
         // The value the shown text stands for: "12s" is 12000 however many
@@ -107,8 +121,8 @@ SortValue ServerRowFormatter::SortValueOf(const ServerRow& row, int column)
     }
     case kIpAddrColumn: return SortValue::Of(row.ip);
     case kPortColumn: return NumberOrText(row.port);
-    case kLocationColumn: return SortValue::Of(row.location);
-    case kMapColumn: return row.details ? SortValue::Of(row.map) : SortValue{};
+    case kLocationColumn: return SortValue::Of(row.location.empty() ? row.country : row.location);
+    case kMapColumn: return row.details ? SortValue::OfQuake(row.map) : SortValue{};
     case kPlayersColumn: return row.details ? NumberOrText(row.players) : SortValue{};
     default: return {};
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvik {
 
@@ -29,13 +30,17 @@ enum ServerColumn : int {
 // A value a column sorts by. A row without the cell (None) sorts below
 // every row that has it; a number sorts above a text without one (in a
 // number column); numbers by value, texts by their bytes as unsigned.
+// A text in the game's character set (quake) compares by its readable
+// form (data/quake_text.h), so a brown name sorts among the plain ones.
 struct SortValue {
     enum Kind : unsigned char { None, Text, Number } kind = None;
     double number = 0;
     std::string_view text;
+    bool quake = false;
 
-    static SortValue Of(std::string_view t) { return {Text, 0, t}; }
-    static SortValue Of(double n) { return {Number, n, {}}; }
+    static SortValue Of(std::string_view t) { return {Text, 0, t, false}; }
+    static SortValue Of(double n) { return {Number, n, {}, false}; }
+    static SortValue OfQuake(std::string_view t) { return {Text, 0, t, true}; }
 };
 // a < b in the rule above.
 bool SortLess(const SortValue& a, const SortValue& b);
@@ -60,6 +65,16 @@ struct ServerRow {
     int ping = 9999;
     int picture = 0;
     bool details = false; // map and players are shown
+    // What the filter bar asks about a row besides its cells: the player
+    // counts, the mod its rules name (ModOf) and the players' stored names.
+    int playerCount = 0;
+    int maxPlayers = 0;
+    std::string mod;
+    std::vector<std::string> playerNames;
+    // The ISO code of the server's country, set by the window from its
+    // country lookup (never stored). The location column shows it when the
+    // stored location is empty.
+    std::string country;
 
     // Map and players are shown only for a measured ping (below 9000).
     static ServerRow Of(const ClanServer& server, int picture);

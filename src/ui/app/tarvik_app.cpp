@@ -3,12 +3,14 @@
 #include "demo/demo_session.h"
 #include "platform/icmp_socket.h"
 #include "platform/settings_store.h"
+#include "query/country_lookup.h"
 #include "ui/app/command_wiring.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/splash_window.h"
 #include "ui/base/command_ids.h"
 #include "ui/base/theme.h"
 #include "ui/frame/main_window.h"
+#include "ui/views/main_list_view.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -144,6 +146,13 @@ bool TarvikApp::InitInstance(const StartOptions& options)
     m_frame->show();
     if (!m_pingProblem.isEmpty())
         m_frame->SetIdleMessage(QStringLiteral("Ready - pinging is unavailable here (%1)").arg(m_pingProblem));
+    // One country lookup for the window (a missing database: one line in the
+    // status bar). The demo's servers all sit on 127.0.0.1 and show the
+    // countries of their demo locations.
+    std::shared_ptr<CountryLookup> countries = CountryLookup::FromSettings();
+    if (m_demo)
+        countries->SetFixed(m_demo->CountryOverrides());
+    m_frame->MainList()->SetCountries(std::move(countries));
     // The last file is reopened only when no file was asked for, so that a
     // file opened from the file manager stays open.
     if (!m_demo && options.file.isEmpty() && !lastFile.empty())

@@ -11,6 +11,7 @@
 #include "ui/frame/document_files.h"
 #include "ui/frame/menu_table.h"
 #include "ui/frame/recent_file_list.h"
+#include "ui/views/filter_bar.h"
 #include "ui/views/main_list_view.h"
 
 #include <QAction>
@@ -21,12 +22,14 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace tarvik::ui {
 
@@ -209,8 +212,21 @@ void MainWindow::BuildPanes()
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_tree = new CategoryTree(m_outer);
     m_right = new QSplitter(Qt::Vertical, m_outer);
-    m_view = new MainListView(m_right, m_withPing);
+    // The main list under its filter bar (shown in the server views).
+    auto* listPane = new QWidget(m_right);
+    listPane->setObjectName(QStringLiteral("mainListPane"));
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    m_view = new MainListView(listPane, m_withPing);
     m_view->Model().SetPictures(RowPictures());
+    m_filterBar = new FilterBar(*m_view, listPane);
+    listColumn->addWidget(m_filterBar);
+    listColumn->addWidget(m_view, 1);
+    statusBar()->addPermanentWidget(m_filterBar->CountLabel());
+    connect(m_view, &MainListView::notice, this, [this](const QString& text) {
+        SetIdleMessage(m_idleMessage.isEmpty() ? text : m_idleMessage + QStringLiteral("; ") + text);
+    });
     m_bottom = new QSplitter(Qt::Horizontal, m_right);
     m_players = new RecordListView(m_bottom);
     m_players->setObjectName(QStringLiteral("playersPane"));

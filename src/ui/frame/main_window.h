@@ -25,6 +25,7 @@ class QToolBar;
 namespace tarvik::ui {
 
 class MainListView;
+class FilterBar;
 class ControlPad;
 class DocumentFiles;
 class RecordListView;
@@ -80,6 +81,7 @@ public:
     void SetViewMode(int mode);
 
     MainListView* MainList() const { return m_view; }
+    FilterBar* Filters() const { return m_filterBar; }
     CategoryTree* Tree() const { return m_tree; }
     ControlPad* Pad() const { return m_pad; }
     RecordListView* PlayersPane() const { return m_players; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<DocumentFiles> m_files;
     QString m_titleSuffix;
     MainListView* m_view = nullptr;
+    FilterBar* m_filterBar = nullptr;
     CategoryTree* m_tree = nullptr;
     RecordListView* m_players = nullptr;
     RecordListView* m_rules = nullptr;

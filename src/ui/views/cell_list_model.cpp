@@ -1,5 +1,8 @@
 #include "ui/views/cell_list_model.h"
 
+#include "data/quake_text.h"
+#include "ui/views/quake_name_delegate.h"
+
 #include "refresh/server_row_formatter.h"
 
 #include <algorithm>
@@ -214,10 +217,19 @@ QVariant CellListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
+    const bool quake = std::find(m_quakeColumns.begin(), m_quakeColumns.end(), index.column()) != m_quakeColumns.end();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole: return Latin1(CellText(index.row(), index.column()));
+    case Qt::ToolTipRole:
+        return quake ? ReadableQString(CellText(index.row(), index.column()))
+                     : Latin1(CellText(index.row(), index.column()));
+    case QuakeNameDelegate::QuakeBytesRole: {
+        if (!quake)
+            return {};
+        const std::string text = CellText(index.row(), index.column());
+        return QByteArray(text.data(), qsizetype(text.size()));
+    }
     case Qt::DecorationRole:
         if (index.column() == 0 && row.picture >= 0 && row.picture < int(m_pictures.size()))
             return m_pictures[std::size_t(row.picture)];

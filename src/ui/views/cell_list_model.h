@@ -51,6 +51,11 @@ public:
     // The pictures the row picture indexes select.
     void SetPictures(std::vector<QIcon> pictures) { m_pictures = std::move(pictures); }
 
+    // Columns (by number, whatever their headers) whose texts are in the
+    // game's character set: shown readable (data/quake_text.h), with the
+    // stored bytes under QuakeNameDelegate::QuakeBytesRole.
+    void SetQuakeColumns(std::vector<int> columns) { m_quakeColumns = std::move(columns); }
+
     // Sorting: a header click on column.
     void SortByClick(int column);
     bool SortAscending() const { return m_sortAscending; }
@@ -78,6 +83,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
     std::vector<QIcon> m_pictures;
+    std::vector<int> m_quakeColumns;
     bool m_sortAscending = true;
     int m_sortColumn = 0;
 };

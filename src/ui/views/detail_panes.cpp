@@ -1,9 +1,12 @@
 #include "ui/views/detail_panes.h"
 
+#include "ui/views/quake_name_delegate.h"
+
 #include "data/clan_document.h"
 #include "ui/views/main_list_view.h"
 
 #include "data/colour_name.h"
+#include "data/quake_text.h"
 #include "query/result_format.h"
 #include "refresh/server_status.h"
 
@@ -51,6 +54,9 @@ PlayersPane::PlayersPane(QWidget* parent) : ServerDetailPane(parent)
     disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
     SetSortOnClick(false);
     connect(header(), &QHeaderView::sectionClicked, this, &PlayersPane::SortPlayers);
+    // Player names in the game's colours.
+    Model().SetQuakeColumns({1});
+    setItemDelegateForColumn(1, new QuakeNameDelegate(this));
 }
 
 void PlayersPane::Fill()
@@ -76,7 +82,12 @@ void PlayersPane::SortPlayers(int column)
     for (auto& p : m_server.m_players)
         p.m_nSortKey = column;
     std::stable_sort(m_server.m_players.begin(), m_server.m_players.end(),
-                     [](const ClanMember& a, const ClanMember& b) { return a.PlayerLess(b); });
+                     [column](const ClanMember& a, const ClanMember& b) {
+                         // Names sort by what they show: a brown name among the plain ones.
+                         if (column == 1)
+                             return ReadableText(a.m_strName) < ReadableText(b.m_strName);
+                         return a.PlayerLess(b);
+                     });
     Model().RemoveAllRows();
     AddPlayerRows();
 }
@@ -99,6 +110,9 @@ RulesPane::RulesPane(QWidget* parent) : ServerDetailPane(parent)
     setAccessibleName(QStringLiteral("Rules"));
     SetSortOnClick(false);
     AppendColumn(kHeader);
+    // Rule values (and names) in the game's colours.
+    Model().SetQuakeColumns({0});
+    setItemDelegateForColumn(0, new QuakeNameDelegate(this));
 }
 
 void RulesPane::Fill()

@@ -3,6 +3,7 @@
 #include "data/categories.h"
 #include "platform/main_frame_link.h"
 #include "platform/user_interface.h"
+#include "query/country_lookup.h"
 #include "query/pinger.h"
 #include "query/result_format.h"
 #include "refresh/refresh_runner.h"
@@ -10,6 +11,8 @@
 #include "refresh/server_status.h"
 #include "ui/base/gui_thread.h"
 #include "ui/views/list_printing.h"
+#include "ui/views/quake_name_delegate.h"
+#include "ui/views/server_filter_proxy.h"
 #include "ui/views/view_refresh_target.h"
 
 #include <QAbstractProxyModel>
@@ -53,9 +56,16 @@ std::string EndpointText(const std::string& ip, const std::string& port)
 } // namespace
 
 MainListView::MainListView(QWidget* parent, bool withPing)
-    : RecordListView(parent, new RecordListModel()), m_model(static_cast<RecordListModel*>(model()))
+    : RecordListView(parent, new ServerFilterProxy()),
+      m_proxy(static_cast<ServerFilterProxy*>(model())),
+      m_model(new RecordListModel(this))
 {
-    m_model->setParent(this);
+    m_proxy->setParent(this);
+    m_proxy->SetRecords(m_model);
+    // Server names and maps in the game's colours.
+    auto* names = new QuakeNameDelegate(this);
+    setItemDelegateForColumn(kServerNameColumn, names);
+    setItemDelegateForColumn(kMapColumn, names);
     setObjectName(QStringLiteral("mainList"));
     setAccessibleName(QStringLiteral("Main list"));
     if (withPing)
@@ -86,6 +96,22 @@ void MainListView::ShutdownRefresh()
     m_refreshRunning = false;
     if (m_runner)
         m_runner->Shutdown();
+}
+
+void MainListView::SetCountries(std::shared_ptr<const CountryLookup> countries)
+{
+    m_countries = std::move(countries);
+    m_model->SetCountries(m_countries);
+    ReportCountryNotice();
+}
+
+void MainListView::ReportCountryNotice()
+{
+    if (!m_countries)
+        return;
+    const std::string text = m_countries->TakeMessage();
+    if (!text.empty())
+        emit notice(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
 }
 
 void MainListView::SetDocument(ClanDocument* doc)
@@ -272,6 +298,8 @@ void MainListView::Fill(bool report)
     }
     case ListColumns::None: m_model->Clear(); break;
     }
+    // A database found damaged by this fill's lookups says so now.
+    ReportCountryNotice();
     SizeColumnsToHeaders();
 }
 
@@ -376,6 +404,7 @@ void MainListView::OnJobEnded(int job, int exitCode)
         ShowUnwrittenAnswers();
     m_refreshScope.clear();
     m_writtenKeys.clear();
+    ReportCountryNotice();
     emit refreshEnded();
 }
 

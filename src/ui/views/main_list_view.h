@@ -26,6 +26,7 @@
 #include <unordered_set>
 
 namespace tarvik {
+class CountryLookup;
 class Pinger;
 class RefreshRunner;
 class RefreshTarget;
@@ -33,6 +34,8 @@ struct ServerUpdate;
 } // namespace tarvik
 
 namespace tarvik::ui {
+
+class ServerFilterProxy;
 
 class MainListView : public RecordListView, public DocumentObserver, public CommandPane {
     Q_OBJECT
@@ -47,8 +50,19 @@ public:
     // The control pad's tab index, which Delete and Add dispatch on.
     void SetTabSource(std::function<int()> currentTab) { m_currentTab = std::move(currentTab); }
 
+    // The records, all of them; the view shows them through Proxy(), which
+    // hides the rows the filter bar does not match. Rows of the view are
+    // the proxy's: code that has a row of the records asks for its key.
     RecordListModel& Model() { return *m_model; }
     const RecordListModel& Model() const { return *m_model; }
+    ServerFilterProxy& Proxy() { return *m_proxy; }
+    const ServerFilterProxy& Proxy() const { return *m_proxy; }
+
+    // The country lookup the location column uses (shared with the rest of
+    // the window); its message, when it has one, goes out as notice.
+    void SetCountries(std::shared_ptr<const CountryLookup> countries);
+    // Sends the country lookup's message (once) as notice.
+    void ReportCountryNotice();
 
     int ViewMode() const { return m_mode.load(); }
     bool RefreshRunning() const { return m_refreshRunning.load(); }
@@ -116,6 +130,8 @@ signals:
     // A refresh ended (ran out, was stopped or failed), after its last row;
     // once per refresh.
     void refreshEnded();
+    // A line for the status bar (the country database could not be used).
+    void notice(const QString& text);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -143,7 +159,9 @@ private:
     ServerList* ModeList() const;
 
     ClanDocument* m_doc = nullptr;
+    ServerFilterProxy* m_proxy;
     RecordListModel* m_model;
+    std::shared_ptr<const CountryLookup> m_countries;
     std::atomic<int> m_mode{0};
     std::atomic<bool> m_refreshRunning{false};
     std::unique_ptr<Pinger> m_ping;

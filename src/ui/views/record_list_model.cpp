@@ -1,5 +1,10 @@
 #include "ui/views/record_list_model.h"
 
+#include "data/quake_text.h"
+#include "query/country_lookup.h"
+#include "ui/base/flag_icons.h"
+#include "ui/views/quake_name_delegate.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -26,8 +31,34 @@ void RecordListModel::Reset(ListColumns columns, std::vector<Entry> entries)
     m_columns = columns;
     m_columnCount = int(ColumnHeaders(columns).size());
     m_rows = std::move(entries);
+    if (m_countries)
+        for (Entry& e : m_rows)
+            Locate(e.record);
     IndexKeys();
     endResetModel();
+}
+
+void RecordListModel::Locate(ListRecord& record) const
+{
+    auto* server = std::get_if<ServerRow>(&record);
+    if (!server || !m_countries)
+        return;
+    const auto country = m_countries->Lookup(server->ip, server->port);
+    server->country = country ? country->code : std::string();
+}
+
+void RecordListModel::SetCountries(std::shared_ptr<const CountryLookup> countries)
+{
+    FlushPending();
+    m_countries = std::move(countries);
+    for (Entry& e : m_rows) {
+        if (auto* server = std::get_if<ServerRow>(&e.record)) {
+            server->country.clear();
+            Locate(e.record);
+        }
+    }
+    if (!m_rows.empty() && m_columns == ListColumns::Servers)
+        emit dataChanged(index(0, kLocationColumn), index(int(m_rows.size()) - 1, kLocationColumn));
 }
 
 void RecordListModel::IndexKeys()
@@ -84,6 +115,7 @@ void RecordListModel::FlushPending()
         if (at < 0)
             continue;
         m_rows[std::size_t(at)].record = std::move(row);
+        Locate(m_rows[std::size_t(at)].record);
         changed.push_back(at);
     }
     m_pending.clear();
@@ -106,6 +138,7 @@ bool RecordListModel::ReplaceRecord(int key, ListRecord record)
     if (row < 0)
         return false;
     m_rows[std::size_t(row)].record = std::move(record);
+    Locate(m_rows[std::size_t(row)].record);
     if (m_columnCount > 0)
         emit dataChanged(index(row, 0), index(row, m_columnCount - 1));
     return true;
@@ -193,11 +226,31 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= m_columnCount)
         return {};
     const Entry& e = m_rows[std::size_t(index.row())];
+    const auto* server = std::get_if<ServerRow>(&e.record);
+    const bool quakeText = server && (index.column() == kServerNameColumn || index.column() == kMapColumn);
+    const bool countryCell = server && index.column() == kLocationColumn && !server->country.empty();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole: return Latin1(RecordText(e.record, index.column()).value_or(std::string()));
+    case Qt::ToolTipRole: {
+        const std::string text = RecordText(e.record, index.column()).value_or(std::string());
+        if (countryCell && role == Qt::ToolTipRole) {
+            const std::string name = CountryName(server->country);
+            return Latin1(name.empty() ? server->country : name);
+        }
+        return quakeText ? ReadableQString(text) : Latin1(text);
+    }
+    case QuakeNameDelegate::QuakeBytesRole: {
+        if (!quakeText)
+            return {};
+        const std::string text = RecordText(e.record, index.column()).value_or(std::string());
+        return QByteArray(text.data(), qsizetype(text.size()));
+    }
     case Qt::DecorationRole: {
+        if (countryCell) {
+            const QIcon flag = FlagIcons::Shared().Icon(server->country);
+            return flag.isNull() ? QVariant() : QVariant(flag);
+        }
         if (index.column() != 0)
             return {};
         const int picture = RecordPicture(e.record);
@@ -211,7 +264,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
         const SortValue v = RecordSortValue(e.record, index.column());
         switch (v.kind) {
         case SortValue::Number: return v.number;
-        case SortValue::Text: return QString::fromLatin1(v.text.data(), qsizetype(v.text.size()));
+        case SortValue::Text:
+            return v.quake ? ReadableQString(v.text) : QString::fromLatin1(v.text.data(), qsizetype(v.text.size()));
         case SortValue::None: return {};
         }
         return {};
@@ -231,6 +285,18 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
         return header.trimmed();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && m_columns == ListColumns::Servers && section == kLocationColumn && m_countries
+        && m_countries->DatabaseOn()) {
+        // The database's licence asks for its attribution where its
+        // countries are shown.
+        const std::string type = m_countries->Database()->Type();
+        const std::string& path = m_countries->Database()->Path();
+        const std::string file = path.substr(path.find_last_of('/') + 1);
+        QString tip = QStringLiteral("Countries from %1 (%2)").arg(Latin1(file), Latin1(type));
+        if (file.rfind("dbip", 0) == 0 || type.find("DBIP") != std::string::npos)
+            tip += QStringLiteral(": IP Geolocation by DB-IP (https://db-ip.com)");
+        return tip;
+    }
     return {};
 }
 

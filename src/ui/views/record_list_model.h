@@ -10,6 +10,12 @@
 // most about 30 times a second, each flush one dataChanged per run of
 // neighbouring rows; a sort takes the queued rows first, a reset drops them.
 //
+// Server names and maps are shown readable (data/quake_text.h); their
+// stored bytes come under QuakeNameDelegate::QuakeBytesRole for the
+// delegate that draws them in the game's colours. The location column
+// shows the stored location, else the country code of the server's
+// address, with the country's flag and its name as the tool tip.
+//
 // Sorting follows one shared direction flag that every header click
 // toggles (it starts ascending, so the first click sorts descending), by
 // the formatter's typed sort values (see SortValue). The model sorts its
@@ -23,9 +29,14 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace tarvik {
+class CountryLookup;
+}
 
 namespace tarvik::ui {
 
@@ -70,6 +81,12 @@ public:
     // The pictures the row pictures index.
     void SetPictures(std::vector<QIcon> pictures) { m_pictures = std::move(pictures); }
 
+    // Where server rows get their country (ServerRow::country) from; every
+    // row is looked up again now and each row that comes in later (a fill,
+    // a refresh's write, an edit). Null: no countries.
+    void SetCountries(std::shared_ptr<const CountryLookup> countries);
+    const CountryLookup* Countries() const { return m_countries.get(); }
+
     // Sorting: a header click on column.
     void SortByClick(int column);
     bool SortAscending() const { return m_sortAscending; }
@@ -84,6 +101,7 @@ public:
 
 private:
     void IndexKeys();
+    void Locate(ListRecord& record) const;
 
     ListColumns m_columns = ListColumns::None;
     int m_columnCount = 0;
@@ -92,6 +110,7 @@ private:
     std::vector<std::pair<int, ServerRow>> m_pending; // queued writes, in arrival order
     QTimer m_flushTimer;
     std::vector<QIcon> m_pictures;
+    std::shared_ptr<const CountryLookup> m_countries;
     bool m_sortAscending = true;
     int m_sortColumn = 0;
 };
