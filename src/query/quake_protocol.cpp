@@ -32,9 +32,10 @@ std::size_t BoundedLength(const unsigned char* text, std::size_t limit)
     return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - text) : limit;
 }
 
+// A text of the reply, cut to the longest the engine keeps.
 std::string TextAt(const unsigned char* text, std::size_t length)
 {
-    return std::string(reinterpret_cast<const char*>(text), length);
+    return std::string(reinterpret_cast<const char*>(text), std::min(length, kMaxQueryText));
 }
 
 std::int32_t LittleEndian32(const unsigned char* p)

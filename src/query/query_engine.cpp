@@ -408,9 +408,42 @@ void QueryEngine::ReceiveFrom(QueryEntry& e)
 
 void QueryEngine::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length)
 {
+    if (e.joinUntilUs) {
+        // A further datagram while the answer may still go on.
+        if (!JoinQuakeWorldPart(e.joined, data, length))
+            std::fprintf(stderr, "%s: ignoring a datagram that does not continue the status answer\n",
+                         e.argument.c_str());
+        if (++e.joinedParts >= kJoinMaxParts)
+            EndJoin(e);
+        return;
+    }
+    if (e.status)
+        return; // a late datagram of an answer already read
     e.pingTotal += Elapsed(e.mainSendTime);
-    ParseQuakeWorldStatus(e, data, length);
-    FinishEntry(e, false);
+    if (length < kQuakeWorldSplitHint) {
+        ParseQuakeWorldStatus(e, data, length);
+        FinishEntry(e, false);
+        return;
+    }
+    // Long enough to have been cut by a full output buffer: the rest may
+    // follow. The entry counts as answered meanwhile (an empty status that
+    // EndJoin replaces), so no request is repeated.
+    StartQuakeWorldAnswer(e.joined, data, length);
+    e.joinedParts = 1;
+    const std::int64_t rttUs = std::max<std::int64_t>(m_receiveTime - e.mainLastSend, 0);
+    e.joinUntilUs = m_receiveTime
+        + std::clamp<std::int64_t>(kJoinRoundTrips * rttUs, std::int64_t(kJoinMinMs) * 1000,
+                                   std::int64_t(kJoinMaxMs) * 1000);
+    e.status = std::string();
+}
+
+void QueryEngine::EndJoin(QueryEntry& e)
+{
+    e.joinUntilUs = 0;
+    e.status.reset();
+    ParseQuakeWorldStatus(e, reinterpret_cast<const unsigned char*>(e.joined.c_str()), e.joined.size());
+    std::string().swap(e.joined);
+    FinishEntry(e, false); // without a host name it ends as a time-out, as a one-datagram answer
 }
 
 int QueryEngine::Elapsed(std::int64_t since) const
@@ -470,7 +503,9 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
     for (const std::size_t token : m_openEntries) {
         const QueryEntry& e = *m_table[token];
         std::int64_t left;
-        if (!e.status) {
+        if (e.joinUntilUs) {
+            left = e.joinUntilUs - now;
+        } else if (!e.status) {
             left = ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now);
             if (e.giveUpAtUs)
                 left = std::min(left, e.giveUpAtUs - now);
@@ -500,6 +535,11 @@ void QueryEngine::TimeoutCheck()
         QueryEntry& e = *m_table[token];
         if (!e.socket.IsOpen())
             continue;
+        if (e.joinUntilUs) {
+            if (now >= e.joinUntilUs)
+                EndJoin(e);
+            continue;
+        }
         if (!e.status) {
             if (e.giveUpAtUs && now >= e.giveUpAtUs) {
                 FinishEntry(e, false);

@@ -3,7 +3,8 @@
 // UDP. One job serves a table of servers through a single readiness wait:
 // every server has its own connected socket, requests are repeated at 1000
 // and 1500 ms and given up at 2000 ms, and a Quake server is walked for its
-// rules and players one request at a time.
+// rules and players one request at a time. A QuakeWorld status answer split
+// over several datagrams is joined before it is read.
 
 #include "data/clan_server.h"
 #include "platform/udp_socket.h"
@@ -40,7 +41,9 @@ public:
     static constexpr int kRetryCount = 3;
     static constexpr int kRetryIntervalMs = 500;
     static constexpr int kOpenLimit = 20;
-    static constexpr int kReceiveBuffer = 1600;
+    // The largest UDP datagram: every reply is read whole; what limits
+    // memory are the bounds on rules, players and texts (query_entry.h).
+    static constexpr int kReceiveBuffer = 65536;
     static constexpr int kShortestWaitMs = 10;
     // In an all-at-once task the Hexen II request follows the Quake one this
     // much later: some servers drop server-info requests that come close
@@ -51,7 +54,15 @@ public:
     static constexpr int kHurryRoundTrips = 4;
     static constexpr int kHurryMinMs = 250;
     // A hostile server could name new rules for ever; a real one has a few dozen.
-    static constexpr std::size_t kMaxRules = 1024;
+    static constexpr std::size_t kMaxRules = kMaxQueryRules;
+    // A QuakeWorld answer whose first datagram is long enough to have been
+    // cut (kQuakeWorldSplitHint) is waited on for its continuation this many
+    // round trips, at least kJoinMinMs and at most kJoinMaxMs, and for at
+    // most kJoinMaxParts datagrams in all.
+    static constexpr int kJoinRoundTrips = 4;
+    static constexpr int kJoinMinMs = 20;
+    static constexpr int kJoinMaxMs = 250;
+    static constexpr int kJoinMaxParts = 16;
 
     QueryEngine();
     ~QueryEngine();
@@ -119,6 +130,7 @@ private:
     bool QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     bool QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     void QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length);
+    void EndJoin(QueryEntry& e);
 
     // Time-outs and the end of an entry.
     int WaitMs(std::int64_t now, bool& overdue) const;

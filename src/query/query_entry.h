@@ -3,6 +3,7 @@
 
 #include "platform/udp_socket.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ inline constexpr const char* kStatusError = "ERROR";
 
 // The port a kind uses when the address names none (0 for an unknown kind).
 int DefaultQueryPort(int kind);
+
+// What one server's answer may hold at most, whatever it sends: a hostile
+// server cannot make a job's memory grow past these.
+inline constexpr std::size_t kMaxQueryRules = 1024; // a real server has a few dozen
+inline constexpr std::size_t kMaxQueryPlayers = 255; // the most a game protocol can number
+inline constexpr std::size_t kMaxQueryText = 1500; // bytes of one name, value or address
 
 struct QueryPlayer {
     int number = 0;
@@ -96,6 +103,11 @@ struct QueryEntry {
     std::vector<QueryPlayer> playerList;
     std::optional<std::string> nextRule = std::string(); // "" asks for the first rule
     std::vector<QueryRule> ruleList;
+    // QuakeWorld: a status answer that may go on in further datagrams is
+    // gathered here until joinUntilUs (0: not waiting for a continuation).
+    std::string joined;
+    int joinedParts = 0; // datagrams looked at while joining
+    std::int64_t joinUntilUs = 0;
 
     // Engine bookkeeping.
     bool hexen2 = false; // ask with the Hexen II server-info request

@@ -325,8 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
                   2, "Odd packet from QW server, processing anyway ...\n"},
         FaultCase{"quakeworld_reply_cut_in_last_name", SimKind::QuakeWorld,
                   [](sim::SimFaults& f) { f.truncate = true; }, "Faulty", 1, ""},
+        // A line that cannot be read costs that player, not the server.
         FaultCase{"three_number_player_line", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.badPlayerLine = true; },
-                  "Server", 0, ""}),
+                  "Faulty", 1, "skipping a bad player line: 0 25 62 \"??Ace\""}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
 TEST_F(SimFixture, LossIsRecoveredByRepeats)
