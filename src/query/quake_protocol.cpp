@@ -148,7 +148,10 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
     bool good = true;
     switch (opcode) {
     case CCREP_SERVER_INFO:
-        e.pingTotal += Elapsed(e.mainSendTime);
+        // Timed from the last transmission before the answer: a request lost
+        // once costs its resend, not the wait before it.
+        if (!e.status)
+            e.pingTotal += Elapsed(e.mainLastSend);
         if (e.adaptiveWalk && !e.status) {
             // Four round trips (timed from the transmission that was
             // answered), at least 100 ms, and never slower than the fixed
@@ -159,11 +162,11 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
         good = QuakeServerInfo(e, body, p);
         break;
     case CCREP_PLAYER_INFO:
-        e.pingTotal += Elapsed(e.playerSendTime);
+        e.pingTotal += Elapsed(e.playerLastSend);
         good = QuakePlayerInfo(e, body, p);
         break;
     case CCREP_RULE_INFO:
-        e.pingTotal += Elapsed(e.mainSendTime);
+        e.pingTotal += Elapsed(e.mainLastSend);
         good = QuakeRuleInfo(e, body, p);
         break;
     default:

@@ -419,7 +419,7 @@ void QueryEngine::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std:
     }
     if (e.status)
         return; // a late datagram of an answer already read
-    e.pingTotal += Elapsed(e.mainSendTime);
+    e.pingTotal += Elapsed(e.mainLastSend); // from the transmission it answers, or the last before it
     if (length < kQuakeWorldSplitHint) {
         ParseQuakeWorldStatus(e, data, length);
         FinishEntry(e, false);

@@ -4,7 +4,9 @@
 // every server has its own connected socket, requests are repeated at 1000
 // and 1500 ms and given up at 2000 ms, and a Quake server is walked for its
 // rules and players one request at a time. A QuakeWorld status answer split
-// over several datagrams is joined before it is read.
+// over several datagrams is joined before it is read. A ping is the time
+// from the last transmission of a request to its answer, averaged over the
+// server's requests.
 
 #include "data/clan_server.h"
 #include "platform/udp_socket.h"

@@ -1,6 +1,7 @@
 // Busy servers: QuakeWorld status answers longer than a small datagram, split
 // over several datagrams, with a late or an endless continuation, and with a
 // player line that cannot be read; in the one-server and the many-server job.
+// And the ping of a server whose first request was lost.
 
 #include "query/query_engine.h"
 #include "simulator.h"
@@ -116,19 +117,60 @@ TEST_P(WholeAnswers, EveryPartIsRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Sim, WholeAnswers,
-    testing::Combine(
-        testing::Values(SplitCase{"one_datagram_of_2_kb", 0, 1, 0, false, false, 32, 32},
-                        SplitCase{"split_in_two", 1400, 2, 0, false, false, 32, 32},
-                        SplitCase{"split_in_three", 1100, 3, 0, false, false, 32, 32},
-                        // A continuation after the bounded wait: the first part is kept.
-                        SplitCase{"late_continuation", 1400, 2, 600, false, false, 5, 31},
-                        // Continuations for ever: at most 15 joined.
-                        SplitCase{"endless_continuations", 0, 1, 0, true, false, 32, 32 + 15},
-                        SplitCase{"bad_line_among_good_ones", 1400, 2, 0, false, true, 31, 31}),
-        testing::Bool()),
+    testing::Combine(testing::Values(SplitCase{"one_datagram_of_2_kb", 0, 1, 0, false, false, 32, 32},
+                                     SplitCase{"split_in_two", 1400, 2, 0, false, false, 32, 32},
+                                     SplitCase{"split_in_three", 1100, 3, 0, false, false, 32, 32},
+                                     // A continuation after the bounded wait: the first part is kept.
+                                     SplitCase{"late_continuation", 1400, 2, 600, false, false, 5, 31},
+                                     // Continuations for ever: at most 15 joined.
+                                     SplitCase{"endless_continuations", 0, 1, 0, true, false, 32, 32 + 15},
+                                     SplitCase{"bad_line_among_good_ones", 1400, 2, 0, false, true, 31, 31}),
+                     testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<SplitCase, bool>>& info) {
         return std::string(std::get<0>(info.param).what) + (std::get<1>(info.param) ? "_many" : "_one");
     });
+
+// A server whose first request was lost answers the resend at once: its
+// ping is that round trip, not the second of waiting before the resend.
+TEST(HonestPing, ALostFirstRequestCostsItsResendOnly)
+{
+    struct Case {
+        SimKind kind;
+        int queryKind;
+        bool manyServerJob;
+    } cases[] = {{SimKind::QuakeWorld, QUERY_QUAKEWORLD, false},
+                 {SimKind::QuakeWorld, QUERY_QUAKEWORLD, true},
+                 {SimKind::Quake, QUERY_QUAKE, false},
+                 {SimKind::Quake, QUERY_QUAKE, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.queryKind) + (c.manyServerJob ? " many" : " one"));
+        SimServerConfig config;
+        config.kind = c.kind;
+        config.name = "Lost Once";
+        config.dropFirst = 1;
+        sim::Simulator sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start({config}, error)) << error;
+        ClanServer s;
+        s.m_strIP = "127.0.0.1";
+        s.m_strPort = std::to_string(sim.Ports().at(0));
+        QueryEngine engine;
+        if (c.manyServerJob) {
+            std::vector<QueryTask> tasks(1);
+            tasks[0].server = s;
+            tasks[0].kinds = {c.queryKind};
+            ASSERT_EQ(engine.QueryServers(tasks), 0);
+            s = tasks[0].server;
+        } else {
+            ASSERT_EQ(engine.QueryServer(s, c.queryKind), 0);
+        }
+        ASSERT_EQ(s.m_strName, "Lost Once");
+        ASSERT_GE(sim.Requests().size(), 2u); // the first request was sent again
+        // The resend comes a second after the first request; an answer on
+        // loopback takes far less than that.
+        EXPECT_LT(s.m_nPing, QueryEngine::kRetryIntervalMs);
+    }
+}
 
 } // namespace
 } // namespace tarvik

@@ -155,8 +155,8 @@ bool Heartbeat(MasterState& s, SimKind kind, std::mt19937& rng, const sockaddr_i
         if (it == s.challenges.end()) {
             if (s.challenges.size() >= kMaxLearned)
                 return true;
-            s.challenges.emplace_back(
-                from, "tk" + std::to_string(s.nextChallenge++) + "x" + std::to_string(rng() % 100000));
+            s.challenges.emplace_back(from,
+                                      "tk" + std::to_string(s.nextChallenge++) + "x" + std::to_string(rng() % 100000));
             it = s.challenges.end() - 1;
         }
         reply = kOob + "getinfo " + it->second;
