@@ -150,8 +150,10 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
     case CCREP_SERVER_INFO:
         // Timed from the last transmission before the answer: a request lost
         // once costs its resend, not the wait before it.
-        if (!e.status)
+        if (!e.status) {
+            FirstAnswer(e);
             e.pingTotal += Elapsed(e.mainLastSend);
+        }
         if (e.adaptiveWalk && !e.status) {
             // Four round trips (timed from the transmission that was
             // answered), at least 100 ms, and never slower than the fixed
@@ -161,12 +163,10 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
         }
         good = QuakeServerInfo(e, body, p);
         break;
-    case CCREP_PLAYER_INFO:
-        e.pingTotal += Elapsed(e.playerLastSend);
-        good = QuakePlayerInfo(e, body, p);
-        break;
+    case CCREP_PLAYER_INFO: good = QuakePlayerInfo(e, body, p); break;
     case CCREP_RULE_INFO:
         e.pingTotal += Elapsed(e.mainLastSend);
+        m_pacer.Answered(m_receiveTime, e.mainResent);
         good = QuakeRuleInfo(e, body, p);
         break;
     default:
@@ -197,7 +197,7 @@ bool QueryEngine::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std:
 
     e.mainRetriesLeft = kRetryCount;
     SendRuleRequest(e);
-    SendPlayerRequest(e);
+    FillPlayerWindow(e);
     return true;
 }
 
@@ -208,13 +208,21 @@ bool QueryEngine::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std:
         return false;
     for (const auto& known : e.playerList)
         if (known.number == player.number)
-            return true;
-    e.playerList.push_back(std::move(player));
-
-    ++e.nextPlayer;
-    e.playerRetriesLeft = kRetryCount;
-    if (e.nextPlayer < e.players)
-        SendPlayerRequest(e);
+            return true; // a repeated answer
+    if (e.playerAsks.empty())
+        return true; // nothing asked any more: a late answer to a request given up
+    // The request it answers: the one for its number, else the oldest (a
+    // server that numbers its players its own way).
+    auto ask = std::find_if(e.playerAsks.begin(), e.playerAsks.end(),
+                            [&](const QueryEntry::PlayerAsk& a) { return a.index == player.number; });
+    if (ask == e.playerAsks.end())
+        ask = e.playerAsks.begin();
+    e.pingTotal += Elapsed(ask->lastSend);
+    m_pacer.Answered(m_receiveTime, ask->resent);
+    e.playerAsks.erase(ask);
+    if (e.playerList.size() < kMaxQueryPlayers)
+        e.playerList.push_back(std::move(player));
+    FillPlayerWindow(e);
     return true;
 }
 

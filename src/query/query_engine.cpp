@@ -138,6 +138,8 @@ void QueryEngine::ResetJob()
     m_tasksInFlight = 0;
     m_onFinished = nullptr;
     m_onStarted = nullptr;
+    m_awaiting = 0;
+    m_pacer.Reset(0, 0);
 }
 
 int QueryEngine::QueryServer(ClanServer& server, int kind)
@@ -198,6 +200,7 @@ int QueryEngine::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
     for (const auto& t : tasks)
         hosts.push_back(t.server.m_strIP.substr(0, t.server.m_strIP.find(':')));
     m_resolved = ResolveQueryHosts(hosts);
+    m_pacer.Reset(m_packetsPerSecond, NowUs());
     const int rc = RunTable();
     ReleaseTable();
     m_resolved.clear();
@@ -218,7 +221,6 @@ QueryEntry& QueryEngine::AddEntry(const std::string& argument, std::uint16_t por
     e->kind = kind;
     e->port = port;
     e->mainRetriesLeft = kRetryCount;
-    e->playerRetriesLeft = kRetryCount;
     e->hexen2 = hexen2;
     e->token = m_table.size();
     e->result = &result;
@@ -251,7 +253,7 @@ int QueryEngine::RunTable()
     if (stopped())
         return 1;
     StartEntries();
-    while (m_nOpen > 0 || !m_delayed.empty()) {
+    while (m_nOpen > 0 || !m_delayed.empty() || TasksWaiting()) {
         if (stopped())
             return 1;
         bool overdue = false;
@@ -332,6 +334,8 @@ QueryEngine::StartResult QueryEngine::StartEntry(QueryEntry& e)
         return StartResult::Failed;
     }
     e.started = true;
+    e.awaiting = true;
+    ++m_awaiting;
     m_wait.Add(e.socket.Descriptor(), e.token);
     e.openSlot = m_openEntries.size();
     m_openEntries.push_back(e.token);
@@ -350,21 +354,24 @@ void QueryEngine::SendFirstRequest(QueryEntry& e)
 
 void QueryEngine::SendMain(QueryEntry& e, const std::string& bytes)
 {
-    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend);
+    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, e.mainResent);
 }
 
-void QueryEngine::SendPlayer(QueryEntry& e, const std::string& bytes)
+void QueryEngine::SendPlayerAsk(QueryEntry& e, QueryEntry::PlayerAsk& ask)
 {
-    SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend);
+    SendRequest(e, PlayerInfoRequest(ask.index), ask.retriesLeft, ask.sendTime, ask.lastSend, ask.resent);
 }
 
 void QueryEngine::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
-                              std::int64_t& lastSend)
+                              std::int64_t& lastSend, bool& resent)
 {
     int err = 0;
     if (e.socket.Send(bytes.data(), bytes.size(), err) != WSA_OK)
         std::fprintf(stderr, "send: %s\n", SystemErrorText(err).c_str());
     lastSend = NowUs();
+    resent = counter != kRetryCount;
+    if (!e.status)
+        m_pacer.Sent(lastSend, 1); // a status request: paid from the pace's budget
     if (counter == kRetryCount) {
         sendTime = lastSend;
         ++e.requests;
@@ -380,9 +387,18 @@ void QueryEngine::SendRuleRequest(QueryEntry& e)
         SendMain(e, RuleInfoRequest(*e.nextRule));
 }
 
-void QueryEngine::SendPlayerRequest(QueryEntry& e)
+// Asks the next players until the window is full or every index is asked.
+void QueryEngine::FillPlayerWindow(QueryEntry& e)
 {
-    SendPlayer(e, PlayerInfoRequest(e.nextPlayer));
+    while (e.playerAsks.size() < std::size_t(kPlayerWindow) && e.nextPlayer < e.players) {
+        e.playerAsks.push_back(QueryEntry::PlayerAsk{e.nextPlayer++, kRetryCount});
+        SendPlayerAsk(e, e.playerAsks.back());
+    }
+}
+
+bool QueryEngine::WalkDone(const QueryEntry& e)
+{
+    return !e.nextRule && e.nextPlayer >= e.players && e.playerAsks.empty();
 }
 
 void QueryEngine::ReceiveFrom(QueryEntry& e)
@@ -419,6 +435,7 @@ void QueryEngine::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std:
     }
     if (e.status)
         return; // a late datagram of an answer already read
+    FirstAnswer(e);
     e.pingTotal += Elapsed(e.mainLastSend); // from the transmission it answers, or the last before it
     if (length < kQuakeWorldSplitHint) {
         ParseQuakeWorldStatus(e, data, length);
@@ -513,8 +530,8 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
             left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
             if (e.nextRule)
                 left = std::min(left, WalkLeftUs(e, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, now));
-            if (e.nextPlayer < e.players)
-                left = std::min(left, WalkLeftUs(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now));
+            for (const auto& ask : e.playerAsks)
+                left = std::min(left, WalkLeftUs(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now));
         }
         if (left <= 0)
             overdue = true;
@@ -522,6 +539,9 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
     }
     for (const std::size_t token : m_delayed)
         wait = std::min(wait, m_table[token]->notBeforeUs - now);
+    // The next server to take up, when only the pace holds it back.
+    if (TasksWaiting() && m_tasksInFlight < m_openLimit && m_awaiting < m_pacer.ExpectedLimit())
+        wait = std::min(wait, m_pacer.WaitUs(now, 1));
     // Round up so that the wake-up finds the request due.
     const std::int64_t ms = (wait + 999) / 1000;
     return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));
@@ -567,18 +587,25 @@ void QueryEngine::TimeoutCheck()
                 continue;
             }
         }
-        if (e.nextPlayer < e.players && WalkDue(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now)) {
-            if (!WalkExhausted(e, e.playerRetriesLeft, e.playerSendTime, now)) {
-                SendPlayerRequest(e);
+        // Each player request on its own: sent again when due, given up
+        // (an empty slot, or lost too often) when it had all its tries.
+        bool gaveUp = false;
+        for (std::size_t k = 0; k < e.playerAsks.size();) {
+            auto& ask = e.playerAsks[k];
+            if (!WalkDue(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now)) {
+                ++k;
+            } else if (!WalkExhausted(e, ask.retriesLeft, ask.sendTime, now)) {
+                SendPlayerAsk(e, ask);
+                ++k;
             } else {
-                ++e.nextPlayer;
-                if (e.nextPlayer >= e.players) {
-                    FinishEntry(e, false);
-                } else {
-                    e.playerRetriesLeft = kRetryCount;
-                    SendPlayerRequest(e);
-                }
+                e.playerAsks.erase(e.playerAsks.begin() + std::ptrdiff_t(k));
+                gaveUp = true;
             }
+        }
+        if (gaveUp) {
+            FillPlayerWindow(e);
+            if (WalkDone(e))
+                FinishEntry(e, false);
         }
     }
 }
@@ -592,7 +619,7 @@ void QueryEngine::FinishEntry(QueryEntry& e, bool force)
         e.status = kStatusTimeout;
         finished = true;
     } else {
-        finished = force || e.kind == QUERY_QUAKEWORLD || (!e.nextRule && e.nextPlayer >= e.players);
+        finished = force || e.kind == QUERY_QUAKEWORLD || WalkDone(e);
     }
     if (!finished)
         return;
@@ -605,6 +632,10 @@ void QueryEngine::CloseEntry(QueryEntry& e)
 {
     if (!e.socket.IsOpen())
         return;
+    if (e.awaiting) {
+        e.awaiting = false;
+        --m_awaiting;
+    }
     m_wait.Remove(e.socket.Descriptor());
     e.socket.Close();
     const std::size_t last = m_openEntries.back();
@@ -633,6 +664,10 @@ void QueryEngine::ReportEntry(QueryEntry& e)
     r.m_nPlayers = e.players;
     r.m_nMaxPlayers = e.maxPlayers;
     r.m_strPlayers = std::to_string(e.players) + "/" + std::to_string(e.maxPlayers);
+    // Players asked a few at a time may answer out of turn: listed by number.
+    if (e.kind == QUERY_QUAKE)
+        std::stable_sort(e.playerList.begin(), e.playerList.end(),
+                         [](const QueryPlayer& a, const QueryPlayer& b) { return a.number < b.number; });
     r.m_players.clear();
     r.m_players.reserve(e.playerList.size());
     for (const auto& p : e.playerList) {
@@ -654,10 +689,29 @@ void QueryEngine::ReportEntry(QueryEntry& e)
 
 // ---- many-server jobs ----
 
+bool QueryEngine::TasksWaiting() const
+{
+    return m_tasks && m_nextTask < m_tasks->size();
+}
+
+// An entry's first answer: the pace learns whether it needed a resend.
+void QueryEngine::FirstAnswer(QueryEntry& e)
+{
+    if (!e.awaiting)
+        return;
+    e.awaiting = false;
+    --m_awaiting;
+    m_pacer.Answered(m_receiveTime, e.mainResent);
+}
+
 void QueryEngine::AdmitTasks()
 {
     std::vector<QueryTask>& tasks = *m_tasks;
-    while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size()) {
+    // New servers go at the pace's rate, and while the replies still
+    // expected stay under what the pace carries in a second.
+    const std::int64_t now = NowUs();
+    while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size() && m_awaiting < m_pacer.ExpectedLimit()
+           && m_pacer.MayStart(now, tasks[m_nextTask].allAtOnce ? int(tasks[m_nextTask].kinds.size()) : 1)) {
         const std::size_t i = m_nextTask++;
         QueryTask& t = tasks[i];
         TaskState& s = m_taskState[i];
@@ -710,6 +764,10 @@ void QueryEngine::AdmitTasks()
         } else {
             StartAttempt(i, 0);
         }
+        // Paced, a task's requests go out (and are paid for) before the
+        // next one is weighed.
+        if (m_pacer.Paced())
+            return;
     }
 }
 

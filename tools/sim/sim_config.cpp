@@ -119,10 +119,10 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error)
         return false;
     }
     const QJsonObject o = v.toObject();
-    if (!OnlyKeys(o,
-                  {"kind", "port", "name", "map", "maxPlayers", "playerCount", "address", "players", "rules", "delayMs",
-                   "lossRate", "seed", "faults", "list", "listOwn", "perDatagram", "dropFirst", "datagramLimit",
-                   "continuationDelayMs"},
+    if (!OnlyKeys(o, {"kind",        "port",      "name",     "map",           "maxPlayers",
+                      "playerCount", "address",   "players",  "rules",         "delayMs",
+                      "lossRate",    "seed",      "faults",   "list",          "listOwn",
+                      "perDatagram", "dropFirst", "jitterMs", "datagramLimit", "continuationDelayMs"},
                   "a server", error))
         return false;
     std::string kind = "quake";
@@ -172,6 +172,7 @@ bool ParseServer(const QJsonValue& v, SimServerConfig& s, std::string& error)
         || !IntField(o, "playerCount", -1, 255, s.playerCount, error) || !TextField(o, "address", s.address, error)
         || !IntField(o, "delayMs", 0, 600000, s.delayMs, error) || !IntField(o, "seed", 0, 4294967295LL, s.seed, error)
         || !IntField(o, "dropFirst", 0, kIntMax, s.dropFirst, error)
+        || !IntField(o, "jitterMs", 0, 600000, s.jitterMs, error)
         || !IntField(o, "datagramLimit", 0, 65507, s.datagramLimit, error)
         || !IntField(o, "continuationDelayMs", 0, 600000, s.continuationDelayMs, error))
         return false;

@@ -11,7 +11,7 @@
 //                 "frags": 10, "time": 120, "ping": 50, "skin": "base",
 //                 "address": "1.2.3.4:27001"} ],
 //   "rules": [ ["name", "value"], ... ],
-//   "delayMs": 0, "lossRate": 0.0, "seed": 1, "dropFirst": 0,
+//   "delayMs": 0, "jitterMs": 0, "lossRate": 0.0, "seed": 1, "dropFirst": 0,
 //   "datagramLimit": 0, "continuationDelayMs": 0,
 //   "faults": { "closed": false, "wrongLength": false, "truncate": false,
 //               "duplicate": false, "oddHeader": false, "badPlayerLine": false,
@@ -25,6 +25,8 @@
 // unknown name). A QuakeWorld reply carries hostname, map, maxclients, then
 // the rules, then one line per player: id frags minutes ping "name" "skin"
 // top bottom. "playerCount" only concerns the Quake server-info reply.
+// "jitterMs" holds back each reply a further 0..jitterMs (seeded), so
+// replies to requests sent close together arrive out of order.
 // "dropFirst" drops that many of the first requests a server receives (as
 // lost on the way), besides "lossRate". "datagramLimit" (QuakeWorld, 0 or
 // 64-65507) sends a status answer longer than that many bytes in several
@@ -117,6 +119,7 @@ struct SimServerConfig {
     std::vector<SimPlayer> players;
     std::vector<std::pair<std::string, std::string>> rules;
     int delayMs = 0; // every reply is held back this long
+    int jitterMs = 0; // and a further random 0..jitterMs
     double lossRate = 0; // share of requests dropped (seeded, repeatable)
     int dropFirst = 0; // the first this many requests are dropped
     int datagramLimit = 0; // QuakeWorld: longest status datagram; 0: one datagram

@@ -225,9 +225,12 @@ void Simulator::Impl::Run()
                         replies = BuildReplies(s.config, request);
                     }
                     const bool status = s.config.kind == SimKind::QuakeWorld && !replies.empty();
+                    const int jitter =
+                        s.config.jitterMs > 0 ? std::uniform_int_distribution<int>(0, s.config.jitterMs)(s.rng) : 0;
                     for (std::size_t k = 0; k < replies.size(); ++k) {
                         // The pieces of a split status answer after the first may come late.
-                        const int delayMs = s.config.delayMs + (status && k > 0 ? s.config.continuationDelayMs : 0);
+                        const int delayMs =
+                            s.config.delayMs + jitter + (status && k > 0 ? s.config.continuationDelayMs : 0);
                         Pending p{now + std::chrono::milliseconds(delayMs), order++, owner[i], from,
                                   std::move(replies[k])};
                         if (delayMs == 0)
