@@ -30,7 +30,7 @@ const char* const kUsage =
     "  --kind auto (default) tries Quake, QuakeWorld, then Hexen II until one does not time out;\n"
     "  --kind any asks all three at once and keeps the same answer. --max-open N: servers in\n"
     "  flight at once at most (default 1024). --rate N: status requests per second at most\n"
-    "  (default 2000; the pace slows by itself when answers get lost). -v lists each server's\n"
+    "  (default 5000; the pace slows by itself when answers get lost). -v lists each server's\n"
     "  players and rules.\n"
     "  --json keeps names as bytes (U+0000-U+00FF) and adds name_readable, map_readable,\n"
     "  rules_readable and country (ISO code or null) from the country database: FILE, else the\n"

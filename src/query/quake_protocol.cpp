@@ -217,9 +217,20 @@ bool QueryEngine::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std:
                             [&](const QueryEntry::PlayerAsk& a) { return a.index == player.number; });
     if (ask == e.playerAsks.end())
         ask = e.playerAsks.begin();
+    // An answer that overtakes older requests: the server may drop requests
+    // that come close together, so from now on its players are asked one at
+    // a time, the older ones again from the start of their schedule.
+    const bool overtook = ask != e.playerAsks.begin();
     e.pingTotal += Elapsed(ask->lastSend);
     m_pacer.Answered(m_receiveTime, ask->resent);
     e.playerAsks.erase(ask);
+    if (overtook) {
+        e.playerWindow = 1;
+        for (auto& older : e.playerAsks)
+            older.retriesLeft = kRetryCount;
+    }
+    if (e.playerWindow == 1 && !e.playerAsks.empty() && e.playerAsks.front().retriesLeft == kRetryCount)
+        SendPlayerAsk(e, e.playerAsks.front());
     if (e.playerList.size() < kMaxQueryPlayers)
         e.playerList.push_back(std::move(player));
     FillPlayerWindow(e);

@@ -221,6 +221,7 @@ QueryEntry& QueryEngine::AddEntry(const std::string& argument, std::uint16_t por
     e->kind = kind;
     e->port = port;
     e->mainRetriesLeft = kRetryCount;
+    e->playerWindow = kPlayerWindow;
     e->hexen2 = hexen2;
     e->token = m_table.size();
     e->result = &result;
@@ -390,7 +391,7 @@ void QueryEngine::SendRuleRequest(QueryEntry& e)
 // Asks the next players until the window is full or every index is asked.
 void QueryEngine::FillPlayerWindow(QueryEntry& e)
 {
-    while (e.playerAsks.size() < std::size_t(kPlayerWindow) && e.nextPlayer < e.players) {
+    while (e.playerAsks.size() < std::size_t(e.playerWindow) && e.nextPlayer < e.players) {
         e.playerAsks.push_back(QueryEntry::PlayerAsk{e.nextPlayer++, kRetryCount});
         SendPlayerAsk(e, e.playerAsks.back());
     }
@@ -530,8 +531,11 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
             left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
             if (e.nextRule)
                 left = std::min(left, WalkLeftUs(e, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, now));
-            for (const auto& ask : e.playerAsks)
+            const std::size_t active = std::min(e.playerAsks.size(), std::size_t(e.playerWindow));
+            for (std::size_t k = 0; k < active; ++k) {
+                const auto& ask = e.playerAsks[k];
                 left = std::min(left, WalkLeftUs(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now));
+            }
         }
         if (left <= 0)
             overdue = true;
@@ -590,11 +594,22 @@ void QueryEngine::TimeoutCheck()
         // Each player request on its own: sent again when due, given up
         // (an empty slot, or lost too often) when it had all its tries.
         bool gaveUp = false;
-        for (std::size_t k = 0; k < e.playerAsks.size();) {
+        for (std::size_t k = 0; k < std::min(e.playerAsks.size(), std::size_t(e.playerWindow));) {
             auto& ask = e.playerAsks[k];
             if (!WalkDue(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now)) {
                 ++k;
             } else if (!WalkExhausted(e, ask.retriesLeft, ask.sendTime, now)) {
+                if (e.playerWindow > 1 && e.playerAsks.size() > 1) {
+                    // A request of the window went unanswered: the server may
+                    // drop requests that come close together (darkplaces
+                    // does), so its players are asked one at a time from now
+                    // on, the later ones from the start of their schedule.
+                    e.playerWindow = 1;
+                    for (std::size_t later = 1; later < e.playerAsks.size(); ++later)
+                        e.playerAsks[later].retriesLeft = kRetryCount;
+                    if (k > 0)
+                        break;
+                }
                 SendPlayerAsk(e, ask);
                 ++k;
             } else {
@@ -603,6 +618,8 @@ void QueryEngine::TimeoutCheck()
             }
         }
         if (gaveUp) {
+            if (e.playerWindow == 1 && !e.playerAsks.empty() && e.playerAsks.front().retriesLeft == kRetryCount)
+                SendPlayerAsk(e, e.playerAsks.front()); // held back after a drop: its turn now
             FillPlayerWindow(e);
             if (WalkDone(e))
                 FinishEntry(e, false);

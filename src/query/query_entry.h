@@ -108,6 +108,9 @@ struct QueryEntry {
         bool resent = false;
     };
     std::vector<PlayerAsk> playerAsks; // requests out, oldest first
+    // Requests out at once; falls to 1 for a server that drops requests
+    // coming close together (an answer overtakes an older request).
+    int playerWindow = 1;
     int nextPlayer = 0; // the next index not yet asked
     std::vector<QueryPlayer> playerList;
     std::optional<std::string> nextRule = std::string(); // "" asks for the first rule

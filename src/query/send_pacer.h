@@ -13,7 +13,7 @@ namespace tarvik {
 
 class SendPacer {
 public:
-    static constexpr int kDefaultPacketsPerSecond = 2000;
+    static constexpr int kDefaultPacketsPerSecond = 5000;
     // A burst of this many milliseconds of the current rate may go at once
     // (the job's loop wakes up about every 10 ms).
     static constexpr int kBurstMs = 20;

@@ -7,15 +7,17 @@
 //                            most, default 1024, kept within 1..4096; an
 //                            upper bound: the pace decides how many go
 //   Refresh/PacketsPerSecond the pace's budget: status requests per second
-//                            at most (default 2000, kept within 10..100000);
+//                            at most (default 5000, kept within 10..100000);
 //                            lower it for a slow line
+
+#include "query/send_pacer.h"
 
 namespace tarvik {
 
 struct RefreshSettings {
     static constexpr int kDefaultInFlight = 1024;
     static constexpr int kMaxInFlight = 4096;
-    static constexpr int kDefaultPacketsPerSecond = 2000;
+    static constexpr int kDefaultPacketsPerSecond = SendPacer::kDefaultPacketsPerSecond;
     static constexpr int kMinPacketsPerSecond = 10;
     static constexpr int kMaxPacketsPerSecond = 100000;
 

@@ -163,7 +163,7 @@ TEST(RefreshSettings, DefaultsBoundsAndStore)
     RefreshSettings s = RefreshSettings::Load();
     EXPECT_FALSE(s.oneAtATime);
     EXPECT_EQ(s.serversInFlight, 1024);
-    EXPECT_EQ(s.packetsPerSecond, 2000);
+    EXPECT_EQ(s.packetsPerSecond, 5000);
     struct Case {
         const char* key;
         int stored;
@@ -180,7 +180,7 @@ TEST(RefreshSettings, DefaultsBoundsAndStore)
     SettingsStore::WriteString("Refresh", "ServersInFlight", "lots");
     SettingsStore::WriteString("Refresh", "PacketsPerSecond", "fast");
     EXPECT_EQ(RefreshSettings::Load().serversInFlight, 1024);
-    EXPECT_EQ(RefreshSettings::Load().packetsPerSecond, 2000);
+    EXPECT_EQ(RefreshSettings::Load().packetsPerSecond, 5000);
     s.oneAtATime = true;
     s.serversInFlight = 8;
     s.packetsPerSecond = 150;
