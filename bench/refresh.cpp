@@ -5,7 +5,9 @@
 //
 //   build/bench/bench_refresh [--benchmark_filter=...]
 //
-// Parallel/N/S: the parallel refresh of S servers with N in flight.
+// Parallel/N/S: the parallel refresh of S servers with N in flight at most
+// (at the default pace). Default/S: the parallel refresh with the default
+// settings (RefreshSettings{}).
 // OneAtATime/S: the one-at-a-time refresh of S servers; it takes minutes for
 // 1,000 servers, so it runs on a slice of the list (every slice has the same
 // mix) and reports the time extrapolated to 1,000 as the counter
@@ -89,7 +91,8 @@ Servers& SharedServers()
     return *servers;
 }
 
-void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int count)
+void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int count,
+                int packetsPerSecond = RefreshSettings::kDefaultPacketsPerSecond)
 {
     Servers& servers = SharedServers();
     QueryEngine engine;
@@ -108,6 +111,7 @@ void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int coun
         job.rows = RefreshJob::RowsOf(list);
         job.settings.oneAtATime = oneAtATime;
         job.settings.serversInFlight = inFlight;
+        job.settings.packetsPerSecond = packetsPerSecond;
         CountingFrame frame;
         RegisterMainFrame(&frame);
         g_windowCalls = 0;
@@ -120,6 +124,7 @@ void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int coun
         state.counters["timeout"] = target->timeouts.load();
         state.counters["per_1000_s"] = seconds * 1000.0 / count;
         state.counters["window_calls_per_server"] = double(g_windowCalls.load()) / count;
+        state.counters["end_rate"] = engine.LastRate();
         RegisterMainFrame(nullptr);
     }
 }
@@ -127,6 +132,11 @@ void RunRefresh(benchmark::State& state, bool oneAtATime, int inFlight, int coun
 void Parallel(benchmark::State& state)
 {
     RunRefresh(state, false, int(state.range(0)), int(state.range(1)));
+}
+void Default(benchmark::State& state)
+{
+    const RefreshSettings defaults;
+    RunRefresh(state, false, defaults.serversInFlight, int(state.range(0)), defaults.packetsPerSecond);
 }
 void OneAtATime(benchmark::State& state)
 {
@@ -142,6 +152,7 @@ BENCHMARK(Parallel)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(Default)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(OneAtATime)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,6 +1,8 @@
-// The QuakeWorld status reply and its player lines, as one datagram of the
-// engine's receive buffer (which holds a zero byte after the datagram). A
-// reply never yields more rules or players than its bytes could hold.
+// The QuakeWorld status reply and its player lines. The input is the
+// datagrams of one answer, each starting with the reply header FF FF FF FF
+// 'n' (a header anywhere after the start begins the next datagram); they are
+// joined as the engine joins them and read. An answer never yields more
+// rules or players than its bytes could hold, nor more than the engine's bounds.
 
 #include "data/colour_name.h"
 #include "query/quakeworld_protocol.h"
@@ -12,30 +14,49 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <vector>
 
 using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > std::size_t(QueryEngine::kReceiveBuffer))
+    if (size > std::size_t(QueryEngine::kReceiveBuffer) * QueryEngine::kJoinMaxParts)
         return -1; // the engine never reads more
-    auto copy = std::make_unique<unsigned char[]>(size + 1);
-    if (size)
-        std::memcpy(copy.get(), data, size);
-    copy[size] = 0;
+    // Cut into datagrams at each header after the first byte.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i + 5 <= size; ++i)
+        if (std::memcmp(data + i, "\xff\xff\xff\xffn", 5) == 0)
+            starts.push_back(i);
+    starts.push_back(size);
+    std::string joined;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        // An exact-size copy of each datagram, so that a read past it is caught.
+        const std::size_t n = starts[k + 1] - starts[k];
+        std::vector<unsigned char> part(data + starts[k], data + starts[k] + n);
+        if (k == 0)
+            StartQuakeWorldAnswer(joined, part.data(), n);
+        else
+            JoinQuakeWorldPart(joined, part.data(), n);
+        FUZZ_CHECK(joined.size() <= starts[k + 1]);
+    }
     QueryEntry e;
-    ParseQuakeWorldStatus(e, copy.get(), size);
+    ParseQuakeWorldStatus(e, reinterpret_cast<const unsigned char*>(joined.c_str()), joined.size());
+    FUZZ_CHECK(e.ruleList.size() <= kMaxQueryRules && e.playerList.size() <= kMaxQueryPlayers);
     // Each rule takes at least its two backslashes; each player line at least
     // a line end, four one-digit numbers with blanks between and two quoted texts.
     FUZZ_CHECK(e.ruleList.size() * 2 <= size);
     FUZZ_CHECK(e.playerList.size() * 12 <= size);
     FUZZ_CHECK(std::size_t(e.players) == e.playerList.size());
     std::size_t text = 0;
-    for (const auto& r : e.ruleList)
+    for (const auto& r : e.ruleList) {
         text += r.name.size() + r.value.size();
-    for (const auto& p : e.playerList)
+        FUZZ_CHECK(r.name.size() <= kMaxQueryText && r.value.size() <= kMaxQueryText);
+    }
+    for (const auto& p : e.playerList) {
         text += p.name.value_or("").size() + p.skin.value_or("").size();
+        FUZZ_CHECK(p.name.value_or("").size() <= kMaxQueryText && p.skin.value_or("").size() <= kMaxQueryText);
+    }
     FUZZ_CHECK(text <= size);
     if (e.status)
         FUZZ_CHECK(e.status->size() <= size);

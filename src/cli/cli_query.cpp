@@ -1,4 +1,5 @@
-// tarvik-cli query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [--country-db FILE] [-v] SERVER...
+// tarvik-cli query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--rate N] [--json] [--country-db FILE] [-v]
+// SERVER...
 
 #include "cli/cli_command.h"
 #include "cli/record_json.h"
@@ -7,6 +8,7 @@
 #include "query/query_engine.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
+#include "refresh/refresh_settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,13 +23,15 @@ namespace tarvik::cli {
 namespace {
 
 const char* const kUsage =
-    "query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--json] [--country-db FILE] [-v]\n"
-    "      SERVER...\n"
+    "query [--kind quake|quakeworld|hexen2|auto|any] [--max-open N] [--rate N] [--json] [--country-db FILE]\n"
+    "      [-v] SERVER...\n"
     "  SERVER is host, host:port or @FILE (one server per line; blank lines and # comments skipped;\n"
     "  @- reads them from standard input).\n"
     "  --kind auto (default) tries Quake, QuakeWorld, then Hexen II until one does not time out;\n"
     "  --kind any asks all three at once and keeps the same answer. --max-open N: servers in\n"
-    "  flight at once (default 20). -v lists each server's players and rules.\n"
+    "  flight at once at most (default 1024). --rate N: status requests per second at most\n"
+    "  (default 5000; the pace slows by itself when answers get lost). -v lists each server's\n"
+    "  players and rules.\n"
     "  --json keeps names as bytes (U+0000-U+00FF) and adds name_readable, map_readable,\n"
     "  rules_readable and country (ISO code or null) from the country database: FILE, else the\n"
     "  setting Internet/CountryDatabase, else the one scripts/deps installs.";
@@ -177,7 +181,8 @@ int RunQuery(const Args& args)
     if (WantsHelp(args))
         return PrintUsage("query");
     std::string kind = "auto";
-    int maxOpen = QueryEngine::kOpenLimit;
+    int maxOpen = RefreshSettings::kDefaultInFlight;
+    int rate = RefreshSettings::kDefaultPacketsPerSecond;
     bool json = false;
     bool verbose = false;
     std::string countryDb;
@@ -188,7 +193,7 @@ int RunQuery(const Args& args)
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return UsageError("query", a + " needs a file");
             countryDb = args[++i];
-        } else if (a == "--kind" || a == "--max-open") {
+        } else if (a == "--kind" || a == "--max-open" || a == "--rate") {
             if (i + 1 >= args.size())
                 return UsageError("query", a + " needs a value");
             const std::string& value = args[++i];
@@ -198,6 +203,16 @@ int RunQuery(const Args& args)
             }
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
+            if (a == "--rate") {
+                if (value.empty() || *end != '\0' || n < RefreshSettings::kMinPacketsPerSecond
+                    || n > RefreshSettings::kMaxPacketsPerSecond)
+                    return UsageError("query",
+                                      "--rate wants a number from "
+                                          + std::to_string(RefreshSettings::kMinPacketsPerSecond) + " to "
+                                          + std::to_string(RefreshSettings::kMaxPacketsPerSecond));
+                rate = static_cast<int>(n);
+                continue;
+            }
             if (value.empty() || *end != '\0' || n < 1 || n > 100000)
                 return UsageError("query", "--max-open wants a number from 1 to 100000");
             maxOpen = static_cast<int>(n);
@@ -254,6 +269,7 @@ int RunQuery(const Args& args)
         std::fflush(stdout);
     };
     QueryEngine engine;
+    engine.SetPacketsPerSecond(rate);
     if (engine.QueryServers(tasks, maxOpen, onFinished) != 0)
         return Failure("the readiness wait failed");
 

@@ -32,9 +32,10 @@ std::size_t BoundedLength(const unsigned char* text, std::size_t limit)
     return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - text) : limit;
 }
 
+// A text of the reply, cut to the longest the engine keeps.
 std::string TextAt(const unsigned char* text, std::size_t length)
 {
-    return std::string(reinterpret_cast<const char*>(text), length);
+    return std::string(reinterpret_cast<const char*>(text), std::min(length, kMaxQueryText));
 }
 
 std::int32_t LittleEndian32(const unsigned char* p)
@@ -147,7 +148,12 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
     bool good = true;
     switch (opcode) {
     case CCREP_SERVER_INFO:
-        e.pingTotal += Elapsed(e.mainSendTime);
+        // Timed from the last transmission before the answer: a request lost
+        // once costs its resend, not the wait before it.
+        if (!e.status) {
+            FirstAnswer(e);
+            e.pingTotal += Elapsed(e.mainLastSend);
+        }
         if (e.adaptiveWalk && !e.status) {
             // Four round trips (timed from the transmission that was
             // answered), at least 100 ms, and never slower than the fixed
@@ -157,12 +163,10 @@ void QueryEngine::QuakeReply(QueryEntry& e, const unsigned char* data, std::size
         }
         good = QuakeServerInfo(e, body, p);
         break;
-    case CCREP_PLAYER_INFO:
-        e.pingTotal += Elapsed(e.playerSendTime);
-        good = QuakePlayerInfo(e, body, p);
-        break;
+    case CCREP_PLAYER_INFO: good = QuakePlayerInfo(e, body, p); break;
     case CCREP_RULE_INFO:
-        e.pingTotal += Elapsed(e.mainSendTime);
+        e.pingTotal += Elapsed(e.mainLastSend);
+        m_pacer.Answered(m_receiveTime, e.mainResent);
         good = QuakeRuleInfo(e, body, p);
         break;
     default:
@@ -193,7 +197,7 @@ bool QueryEngine::QuakeServerInfo(QueryEntry& e, const unsigned char* body, std:
 
     e.mainRetriesLeft = kRetryCount;
     SendRuleRequest(e);
-    SendPlayerRequest(e);
+    FillPlayerWindow(e);
     return true;
 }
 
@@ -204,13 +208,32 @@ bool QueryEngine::QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std:
         return false;
     for (const auto& known : e.playerList)
         if (known.number == player.number)
-            return true;
-    e.playerList.push_back(std::move(player));
-
-    ++e.nextPlayer;
-    e.playerRetriesLeft = kRetryCount;
-    if (e.nextPlayer < e.players)
-        SendPlayerRequest(e);
+            return true; // a repeated answer
+    if (e.playerAsks.empty())
+        return true; // nothing asked any more: a late answer to a request given up
+    // The request it answers: the one for its number, else the oldest (a
+    // server that numbers its players its own way).
+    auto ask = std::find_if(e.playerAsks.begin(), e.playerAsks.end(),
+                            [&](const QueryEntry::PlayerAsk& a) { return a.index == player.number; });
+    if (ask == e.playerAsks.end())
+        ask = e.playerAsks.begin();
+    // An answer that overtakes older requests: the server may drop requests
+    // that come close together, so from now on its players are asked one at
+    // a time, the older ones again from the start of their schedule.
+    const bool overtook = ask != e.playerAsks.begin();
+    e.pingTotal += Elapsed(ask->lastSend);
+    m_pacer.Answered(m_receiveTime, ask->resent);
+    e.playerAsks.erase(ask);
+    if (overtook) {
+        e.playerWindow = 1;
+        for (auto& older : e.playerAsks)
+            older.retriesLeft = kRetryCount;
+    }
+    if (e.playerWindow == 1 && !e.playerAsks.empty() && e.playerAsks.front().retriesLeft == kRetryCount)
+        SendPlayerAsk(e, e.playerAsks.front());
+    if (e.playerList.size() < kMaxQueryPlayers)
+        e.playerList.push_back(std::move(player));
+    FillPlayerWindow(e);
     return true;
 }
 

@@ -138,6 +138,8 @@ void QueryEngine::ResetJob()
     m_tasksInFlight = 0;
     m_onFinished = nullptr;
     m_onStarted = nullptr;
+    m_awaiting = 0;
+    m_pacer.Reset(0, 0);
 }
 
 int QueryEngine::QueryServer(ClanServer& server, int kind)
@@ -198,6 +200,7 @@ int QueryEngine::QueryServers(std::vector<QueryTask>& tasks, int maxOpen,
     for (const auto& t : tasks)
         hosts.push_back(t.server.m_strIP.substr(0, t.server.m_strIP.find(':')));
     m_resolved = ResolveQueryHosts(hosts);
+    m_pacer.Reset(m_packetsPerSecond, NowUs());
     const int rc = RunTable();
     ReleaseTable();
     m_resolved.clear();
@@ -218,7 +221,7 @@ QueryEntry& QueryEngine::AddEntry(const std::string& argument, std::uint16_t por
     e->kind = kind;
     e->port = port;
     e->mainRetriesLeft = kRetryCount;
-    e->playerRetriesLeft = kRetryCount;
+    e->playerWindow = kPlayerWindow;
     e->hexen2 = hexen2;
     e->token = m_table.size();
     e->result = &result;
@@ -251,7 +254,7 @@ int QueryEngine::RunTable()
     if (stopped())
         return 1;
     StartEntries();
-    while (m_nOpen > 0 || !m_delayed.empty()) {
+    while (m_nOpen > 0 || !m_delayed.empty() || TasksWaiting()) {
         if (stopped())
             return 1;
         bool overdue = false;
@@ -332,6 +335,8 @@ QueryEngine::StartResult QueryEngine::StartEntry(QueryEntry& e)
         return StartResult::Failed;
     }
     e.started = true;
+    e.awaiting = true;
+    ++m_awaiting;
     m_wait.Add(e.socket.Descriptor(), e.token);
     e.openSlot = m_openEntries.size();
     m_openEntries.push_back(e.token);
@@ -350,21 +355,24 @@ void QueryEngine::SendFirstRequest(QueryEntry& e)
 
 void QueryEngine::SendMain(QueryEntry& e, const std::string& bytes)
 {
-    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend);
+    SendRequest(e, bytes, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, e.mainResent);
 }
 
-void QueryEngine::SendPlayer(QueryEntry& e, const std::string& bytes)
+void QueryEngine::SendPlayerAsk(QueryEntry& e, QueryEntry::PlayerAsk& ask)
 {
-    SendRequest(e, bytes, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend);
+    SendRequest(e, PlayerInfoRequest(ask.index), ask.retriesLeft, ask.sendTime, ask.lastSend, ask.resent);
 }
 
 void QueryEngine::SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
-                              std::int64_t& lastSend)
+                              std::int64_t& lastSend, bool& resent)
 {
     int err = 0;
     if (e.socket.Send(bytes.data(), bytes.size(), err) != WSA_OK)
         std::fprintf(stderr, "send: %s\n", SystemErrorText(err).c_str());
     lastSend = NowUs();
+    resent = counter != kRetryCount;
+    if (!e.status)
+        m_pacer.Sent(lastSend, 1); // a status request: paid from the pace's budget
     if (counter == kRetryCount) {
         sendTime = lastSend;
         ++e.requests;
@@ -380,9 +388,18 @@ void QueryEngine::SendRuleRequest(QueryEntry& e)
         SendMain(e, RuleInfoRequest(*e.nextRule));
 }
 
-void QueryEngine::SendPlayerRequest(QueryEntry& e)
+// Asks the next players until the window is full or every index is asked.
+void QueryEngine::FillPlayerWindow(QueryEntry& e)
 {
-    SendPlayer(e, PlayerInfoRequest(e.nextPlayer));
+    while (e.playerAsks.size() < std::size_t(e.playerWindow) && e.nextPlayer < e.players) {
+        e.playerAsks.push_back(QueryEntry::PlayerAsk{e.nextPlayer++, kRetryCount});
+        SendPlayerAsk(e, e.playerAsks.back());
+    }
+}
+
+bool QueryEngine::WalkDone(const QueryEntry& e)
+{
+    return !e.nextRule && e.nextPlayer >= e.players && e.playerAsks.empty();
 }
 
 void QueryEngine::ReceiveFrom(QueryEntry& e)
@@ -408,9 +425,43 @@ void QueryEngine::ReceiveFrom(QueryEntry& e)
 
 void QueryEngine::QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length)
 {
-    e.pingTotal += Elapsed(e.mainSendTime);
-    ParseQuakeWorldStatus(e, data, length);
-    FinishEntry(e, false);
+    if (e.joinUntilUs) {
+        // A further datagram while the answer may still go on.
+        if (!JoinQuakeWorldPart(e.joined, data, length))
+            std::fprintf(stderr, "%s: ignoring a datagram that does not continue the status answer\n",
+                         e.argument.c_str());
+        if (++e.joinedParts >= kJoinMaxParts)
+            EndJoin(e);
+        return;
+    }
+    if (e.status)
+        return; // a late datagram of an answer already read
+    FirstAnswer(e);
+    e.pingTotal += Elapsed(e.mainLastSend); // from the transmission it answers, or the last before it
+    if (length < kQuakeWorldSplitHint) {
+        ParseQuakeWorldStatus(e, data, length);
+        FinishEntry(e, false);
+        return;
+    }
+    // Long enough to have been cut by a full output buffer: the rest may
+    // follow. The entry counts as answered meanwhile (an empty status that
+    // EndJoin replaces), so no request is repeated.
+    StartQuakeWorldAnswer(e.joined, data, length);
+    e.joinedParts = 1;
+    const std::int64_t rttUs = std::max<std::int64_t>(m_receiveTime - e.mainLastSend, 0);
+    e.joinUntilUs = m_receiveTime
+        + std::clamp<std::int64_t>(kJoinRoundTrips * rttUs, std::int64_t(kJoinMinMs) * 1000,
+                                   std::int64_t(kJoinMaxMs) * 1000);
+    e.status = std::string();
+}
+
+void QueryEngine::EndJoin(QueryEntry& e)
+{
+    e.joinUntilUs = 0;
+    e.status.reset();
+    ParseQuakeWorldStatus(e, reinterpret_cast<const unsigned char*>(e.joined.c_str()), e.joined.size());
+    std::string().swap(e.joined);
+    FinishEntry(e, false); // without a host name it ends as a time-out, as a one-datagram answer
 }
 
 int QueryEngine::Elapsed(std::int64_t since) const
@@ -470,7 +521,9 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
     for (const std::size_t token : m_openEntries) {
         const QueryEntry& e = *m_table[token];
         std::int64_t left;
-        if (!e.status) {
+        if (e.joinUntilUs) {
+            left = e.joinUntilUs - now;
+        } else if (!e.status) {
             left = ChannelLeftUs(e.mainRetriesLeft, e.mainSendTime, now);
             if (e.giveUpAtUs)
                 left = std::min(left, e.giveUpAtUs - now);
@@ -478,8 +531,11 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
             left = static_cast<std::int64_t>(kNothingOutstandingMs) * 1000;
             if (e.nextRule)
                 left = std::min(left, WalkLeftUs(e, e.mainRetriesLeft, e.mainSendTime, e.mainLastSend, now));
-            if (e.nextPlayer < e.players)
-                left = std::min(left, WalkLeftUs(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now));
+            const std::size_t active = std::min(e.playerAsks.size(), std::size_t(e.playerWindow));
+            for (std::size_t k = 0; k < active; ++k) {
+                const auto& ask = e.playerAsks[k];
+                left = std::min(left, WalkLeftUs(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now));
+            }
         }
         if (left <= 0)
             overdue = true;
@@ -487,6 +543,9 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
     }
     for (const std::size_t token : m_delayed)
         wait = std::min(wait, m_table[token]->notBeforeUs - now);
+    // The next server to take up, when only the pace holds it back.
+    if (TasksWaiting() && m_tasksInFlight < m_openLimit && m_awaiting < m_pacer.ExpectedLimit())
+        wait = std::min(wait, m_pacer.WaitUs(now, 1));
     // Round up so that the wake-up finds the request due.
     const std::int64_t ms = (wait + 999) / 1000;
     return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));
@@ -500,6 +559,11 @@ void QueryEngine::TimeoutCheck()
         QueryEntry& e = *m_table[token];
         if (!e.socket.IsOpen())
             continue;
+        if (e.joinUntilUs) {
+            if (now >= e.joinUntilUs)
+                EndJoin(e);
+            continue;
+        }
         if (!e.status) {
             if (e.giveUpAtUs && now >= e.giveUpAtUs) {
                 FinishEntry(e, false);
@@ -527,18 +591,38 @@ void QueryEngine::TimeoutCheck()
                 continue;
             }
         }
-        if (e.nextPlayer < e.players && WalkDue(e, e.playerRetriesLeft, e.playerSendTime, e.playerLastSend, now)) {
-            if (!WalkExhausted(e, e.playerRetriesLeft, e.playerSendTime, now)) {
-                SendPlayerRequest(e);
-            } else {
-                ++e.nextPlayer;
-                if (e.nextPlayer >= e.players) {
-                    FinishEntry(e, false);
-                } else {
-                    e.playerRetriesLeft = kRetryCount;
-                    SendPlayerRequest(e);
+        // Each player request on its own: sent again when due, given up
+        // (an empty slot, or lost too often) when it had all its tries.
+        bool gaveUp = false;
+        for (std::size_t k = 0; k < std::min(e.playerAsks.size(), std::size_t(e.playerWindow));) {
+            auto& ask = e.playerAsks[k];
+            if (!WalkDue(e, ask.retriesLeft, ask.sendTime, ask.lastSend, now)) {
+                ++k;
+            } else if (!WalkExhausted(e, ask.retriesLeft, ask.sendTime, now)) {
+                if (e.playerWindow > 1 && e.playerAsks.size() > 1) {
+                    // A request of the window went unanswered: the server may
+                    // drop requests that come close together (darkplaces
+                    // does), so its players are asked one at a time from now
+                    // on, the later ones from the start of their schedule.
+                    e.playerWindow = 1;
+                    for (std::size_t later = 1; later < e.playerAsks.size(); ++later)
+                        e.playerAsks[later].retriesLeft = kRetryCount;
+                    if (k > 0)
+                        break;
                 }
+                SendPlayerAsk(e, ask);
+                ++k;
+            } else {
+                e.playerAsks.erase(e.playerAsks.begin() + std::ptrdiff_t(k));
+                gaveUp = true;
             }
+        }
+        if (gaveUp) {
+            if (e.playerWindow == 1 && !e.playerAsks.empty() && e.playerAsks.front().retriesLeft == kRetryCount)
+                SendPlayerAsk(e, e.playerAsks.front()); // held back after a drop: its turn now
+            FillPlayerWindow(e);
+            if (WalkDone(e))
+                FinishEntry(e, false);
         }
     }
 }
@@ -552,7 +636,7 @@ void QueryEngine::FinishEntry(QueryEntry& e, bool force)
         e.status = kStatusTimeout;
         finished = true;
     } else {
-        finished = force || e.kind == QUERY_QUAKEWORLD || (!e.nextRule && e.nextPlayer >= e.players);
+        finished = force || e.kind == QUERY_QUAKEWORLD || WalkDone(e);
     }
     if (!finished)
         return;
@@ -565,6 +649,10 @@ void QueryEngine::CloseEntry(QueryEntry& e)
 {
     if (!e.socket.IsOpen())
         return;
+    if (e.awaiting) {
+        e.awaiting = false;
+        --m_awaiting;
+    }
     m_wait.Remove(e.socket.Descriptor());
     e.socket.Close();
     const std::size_t last = m_openEntries.back();
@@ -593,6 +681,10 @@ void QueryEngine::ReportEntry(QueryEntry& e)
     r.m_nPlayers = e.players;
     r.m_nMaxPlayers = e.maxPlayers;
     r.m_strPlayers = std::to_string(e.players) + "/" + std::to_string(e.maxPlayers);
+    // Players asked a few at a time may answer out of turn: listed by number.
+    if (e.kind == QUERY_QUAKE)
+        std::stable_sort(e.playerList.begin(), e.playerList.end(),
+                         [](const QueryPlayer& a, const QueryPlayer& b) { return a.number < b.number; });
     r.m_players.clear();
     r.m_players.reserve(e.playerList.size());
     for (const auto& p : e.playerList) {
@@ -614,10 +706,29 @@ void QueryEngine::ReportEntry(QueryEntry& e)
 
 // ---- many-server jobs ----
 
+bool QueryEngine::TasksWaiting() const
+{
+    return m_tasks && m_nextTask < m_tasks->size();
+}
+
+// An entry's first answer: the pace learns whether it needed a resend.
+void QueryEngine::FirstAnswer(QueryEntry& e)
+{
+    if (!e.awaiting)
+        return;
+    e.awaiting = false;
+    --m_awaiting;
+    m_pacer.Answered(m_receiveTime, e.mainResent);
+}
+
 void QueryEngine::AdmitTasks()
 {
     std::vector<QueryTask>& tasks = *m_tasks;
-    while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size()) {
+    // New servers go at the pace's rate, and while the replies still
+    // expected stay under what the pace carries in a second.
+    const std::int64_t now = NowUs();
+    while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size() && m_awaiting < m_pacer.ExpectedLimit()
+           && m_pacer.MayStart(now, tasks[m_nextTask].allAtOnce ? int(tasks[m_nextTask].kinds.size()) : 1)) {
         const std::size_t i = m_nextTask++;
         QueryTask& t = tasks[i];
         TaskState& s = m_taskState[i];
@@ -670,6 +781,10 @@ void QueryEngine::AdmitTasks()
         } else {
             StartAttempt(i, 0);
         }
+        // Paced, a task's requests go out (and are paid for) before the
+        // next one is weighed.
+        if (m_pacer.Paced())
+            return;
     }
 }
 

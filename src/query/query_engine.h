@@ -3,12 +3,16 @@
 // UDP. One job serves a table of servers through a single readiness wait:
 // every server has its own connected socket, requests are repeated at 1000
 // and 1500 ms and given up at 2000 ms, and a Quake server is walked for its
-// rules and players one request at a time.
+// rules one request at a time and for its players a few at a time. A QuakeWorld status answer split
+// over several datagrams is joined before it is read. A ping is the time
+// from the last transmission of a request to its answer, averaged over the
+// server's requests.
 
 #include "data/clan_server.h"
 #include "platform/udp_socket.h"
 #include "query/address_lookup.h"
 #include "query/query_entry.h"
+#include "query/send_pacer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +44,9 @@ public:
     static constexpr int kRetryCount = 3;
     static constexpr int kRetryIntervalMs = 500;
     static constexpr int kOpenLimit = 20;
-    static constexpr int kReceiveBuffer = 1600;
+    // The largest UDP datagram: every reply is read whole; what limits
+    // memory are the bounds on rules, players and texts (query_entry.h).
+    static constexpr int kReceiveBuffer = 65536;
     static constexpr int kShortestWaitMs = 10;
     // In an all-at-once task the Hexen II request follows the Quake one this
     // much later: some servers drop server-info requests that come close
@@ -51,7 +57,18 @@ public:
     static constexpr int kHurryRoundTrips = 4;
     static constexpr int kHurryMinMs = 250;
     // A hostile server could name new rules for ever; a real one has a few dozen.
-    static constexpr std::size_t kMaxRules = 1024;
+    static constexpr std::size_t kMaxRules = kMaxQueryRules;
+    // A QuakeWorld answer whose first datagram is long enough to have been
+    // cut (kQuakeWorldSplitHint) is waited on for its continuation this many
+    // round trips, at least kJoinMinMs and at most kJoinMaxMs, and for at
+    // most kJoinMaxParts datagrams in all.
+    static constexpr int kJoinRoundTrips = 4;
+    static constexpr int kJoinMinMs = 20;
+    static constexpr int kJoinMaxMs = 250;
+    static constexpr int kJoinMaxParts = 16;
+    // Player requests of a Quake walk out at once per server; the rule walk
+    // is one request at a time (each names the previous rule).
+    static constexpr int kPlayerWindow = 4;
 
     QueryEngine();
     ~QueryEngine();
@@ -64,8 +81,8 @@ public:
     // (server untouched), 1 when the stop check ended it (server untouched).
     int QueryServer(ClanServer& server, int kind);
 
-    // Queries many servers as one job, at most maxOpen of them in flight,
-    // and calls onFinished with a task's index as soon as that task is
+    // Queries many servers as one job, at most maxOpen of them in flight and
+    // taken up at the pace SetPacketsPerSecond sets, and calls onFinished with a task's index as soon as that task is
     // decided. With several kinds a task tries them in turn until one does
     // not time out, or with allAtOnce asks all at once and keeps the first
     // in order that did not time out. Lowers the number in flight when the
@@ -79,6 +96,14 @@ public:
     int QueryServers(std::vector<QueryTask>& tasks, int maxOpen = kOpenLimit,
                      const std::function<void(std::size_t)>& onFinished = {},
                      const std::function<void(std::size_t)>& onStarted = {});
+
+    // The pace of later many-server jobs: status requests per second at
+    // most (SendPacer); 0 or less: servers are taken up as fast as maxOpen
+    // allows. A one-server job is never paced.
+    void SetPacketsPerSecond(int packetsPerSecond) { m_packetsPerSecond = packetsPerSecond; }
+    int PacketsPerSecond() const { return m_packetsPerSecond; }
+    // The pace the last many-server job ended with (packets per second).
+    int LastRate() const { return m_pacer.Rate(); }
 
     // Asked on the job's thread before each pass of every later job; when it
     // answers true the job ends at once with its sockets closed and returns
@@ -106,11 +131,12 @@ private:
     // Requests.
     void SendFirstRequest(QueryEntry& e);
     void SendMain(QueryEntry& e, const std::string& bytes);
-    void SendPlayer(QueryEntry& e, const std::string& bytes);
+    void SendPlayerAsk(QueryEntry& e, QueryEntry::PlayerAsk& ask);
     void SendRequest(QueryEntry& e, const std::string& bytes, int& counter, std::int64_t& sendTime,
-                     std::int64_t& lastSend);
+                     std::int64_t& lastSend, bool& resent);
     void SendRuleRequest(QueryEntry& e);
-    void SendPlayerRequest(QueryEntry& e);
+    void FillPlayerWindow(QueryEntry& e);
+    static bool WalkDone(const QueryEntry& e);
 
     // Replies.
     void ReceiveFrom(QueryEntry& e);
@@ -119,6 +145,7 @@ private:
     bool QuakePlayerInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     bool QuakeRuleInfo(QueryEntry& e, const unsigned char* body, std::size_t p);
     void QuakeWorldReply(QueryEntry& e, const unsigned char* data, std::size_t length);
+    void EndJoin(QueryEntry& e);
 
     // Time-outs and the end of an entry.
     int WaitMs(std::int64_t now, bool& overdue) const;
@@ -136,6 +163,8 @@ private:
     void HurryEarlierAttempts(const QueryEntry& e);
     void DropLaterAttempts(const QueryEntry& e);
     void ReleaseDelayed(std::int64_t now);
+    bool TasksWaiting() const;
+    void FirstAnswer(QueryEntry& e);
 
     // The running job.
     std::vector<std::unique_ptr<QueryEntry>> m_table;
@@ -162,6 +191,9 @@ private:
     const std::function<void(std::size_t)>* m_onFinished = nullptr;
     const std::function<void(std::size_t)>* m_onStarted = nullptr;
     std::function<bool()> m_stopCheck;
+    int m_packetsPerSecond = SendPacer::kDefaultPacketsPerSecond;
+    SendPacer m_pacer{0};
+    int m_awaiting = 0; // open entries still waiting for their first answer
 
     std::unique_ptr<unsigned char[]> m_buffer;
 };

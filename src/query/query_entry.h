@@ -3,6 +3,7 @@
 
 #include "platform/udp_socket.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ inline constexpr const char* kStatusError = "ERROR";
 
 // The port a kind uses when the address names none (0 for an unknown kind).
 int DefaultQueryPort(int kind);
+
+// What one server's answer may hold at most, whatever it sends: a hostile
+// server cannot make a job's memory grow past these.
+inline constexpr std::size_t kMaxQueryRules = 1024; // a real server has a few dozen
+inline constexpr std::size_t kMaxQueryPlayers = 255; // the most a game protocol can number
+inline constexpr std::size_t kMaxQueryText = 1500; // bytes of one name, value or address
 
 struct QueryPlayer {
     int number = 0;
@@ -71,9 +78,7 @@ struct QueryEntry {
     UdpSocket socket;
     std::uint16_t port = 0;
     int mainRetriesLeft = 0;
-    int playerRetriesLeft = 0;
     std::int64_t mainSendTime = 0; // microseconds, steady clock
-    std::int64_t playerSendTime = 0;
     // Many-server jobs resend a lost walk request (rule or player) once it is
     // overdue by a few round trips instead of after a fixed second; the walk
     // is still given up at the fixed time. 0: the fixed schedule.
@@ -84,7 +89,8 @@ struct QueryEntry {
     // time a later kind did is given up then (0: the usual time-out).
     std::int64_t giveUpAtUs = 0;
     std::int64_t mainLastSend = 0; // microseconds, last transmission on the channel
-    std::int64_t playerLastSend = 0;
+    bool mainResent = false; // the current request on the channel was sent again
+    bool awaiting = false; // open, no answer yet (counted by the engine's pace)
     int pingTotal = 0;
     int requests = 0;
     std::optional<std::string> errorText;
@@ -92,10 +98,28 @@ struct QueryEntry {
     std::optional<std::string> map;
     int maxPlayers = 0;
     int players = 0;
-    int nextPlayer = 0;
+    // A Quake server's players are asked a few at a time, each request on
+    // its own schedule (a request names the player by index).
+    struct PlayerAsk {
+        int index = 0;
+        int retriesLeft = 0;
+        std::int64_t sendTime = 0; // first transmission
+        std::int64_t lastSend = 0;
+        bool resent = false;
+    };
+    std::vector<PlayerAsk> playerAsks; // requests out, oldest first
+    // Requests out at once; falls to 1 for a server that drops requests
+    // coming close together (an answer overtakes an older request).
+    int playerWindow = 1;
+    int nextPlayer = 0; // the next index not yet asked
     std::vector<QueryPlayer> playerList;
     std::optional<std::string> nextRule = std::string(); // "" asks for the first rule
     std::vector<QueryRule> ruleList;
+    // QuakeWorld: a status answer that may go on in further datagrams is
+    // gathered here until joinUntilUs (0: not waiting for a continuation).
+    std::string joined;
+    int joinedParts = 0; // datagrams looked at while joining
+    std::int64_t joinUntilUs = 0;
 
     // Engine bookkeeping.
     bool hexen2 = false; // ask with the Hexen II server-info request

@@ -369,8 +369,10 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
     };
     {
         StopCheckScope scope(engine, stopped);
-        if (!stopped())
+        if (!stopped()) {
+            engine.SetPacketsPerSecond(job.settings.packetsPerSecond);
             engine.QueryServers(tasks, job.settings.serversInFlight, onFinished, onStarted);
+        }
     }
     switch (stop) {
     case Stop::Quiet: return 1;

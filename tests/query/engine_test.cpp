@@ -249,16 +249,16 @@ TEST_F(SimFixture, QuakeWalkAsksEachRuleAndPlayerOnce)
     EXPECT_EQ(s.m_strName, "Two Rules");
     EXPECT_EQ(s.m_rules, (std::vector<std::string>{"r1=a", "r2=b"}));
     EXPECT_TRUE(s.m_players.empty());
-    // Five distinct requests enter the ping average: server info, three rule
-    // requests and the unanswered request for player 0 (never repeated).
+    // Four distinct requests enter the ping average: server info and three
+    // rule requests; a server without players is not asked for any.
     std::vector<std::string> sent;
     for (const auto& r : RequestsOf(0))
         sent.push_back(r.bytes);
     EXPECT_EQ(sent,
-              (std::vector<std::string>{ServerInfoRequest(false), RuleInfoRequest(""), PlayerInfoRequest(0),
-                                        RuleInfoRequest("r1"), RuleInfoRequest("r2")}));
-    // Four answers of at least 20 ms each over five requests.
-    EXPECT_GE(s.m_nPing, 4 * 20 / 5);
+              (std::vector<std::string>{ServerInfoRequest(false), RuleInfoRequest(""), RuleInfoRequest("r1"),
+                                        RuleInfoRequest("r2")}));
+    // Four answers of at least 20 ms each over four requests.
+    EXPECT_GE(s.m_nPing, 20);
 }
 
 TEST_F(SimFixture, EmptySlotIsSkippedAfterItsRetries)
@@ -325,8 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
                   2, "Odd packet from QW server, processing anyway ...\n"},
         FaultCase{"quakeworld_reply_cut_in_last_name", SimKind::QuakeWorld,
                   [](sim::SimFaults& f) { f.truncate = true; }, "Faulty", 1, ""},
+        // A line that cannot be read costs that player, not the server.
         FaultCase{"three_number_player_line", SimKind::QuakeWorld, [](sim::SimFaults& f) { f.badPlayerLine = true; },
-                  "Server", 0, ""}),
+                  "Faulty", 1, "skipping a bad player line: 0 25 62 \"??Ace\""}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.what); });
 
 TEST_F(SimFixture, LossIsRecoveredByRepeats)

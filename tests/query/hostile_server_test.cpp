@@ -165,26 +165,29 @@ const std::string kPlayer0 = Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3
 
 INSTANTIATE_TEST_SUITE_P(
     Fake, Malformed,
-    testing::Values(MalformedCase{"no_terminators_at_all", Walk(Control(0x83, std::string(40, 'x')), kPlayer0),
-                                  "TIMEOUT", 0, "error on packet opcode 83"},
-                    MalformedCase{"map_without_counts", Walk(Control(0x83, Bytes("a\0Named\0map")), kPlayer0), "Named",
-                                  0, "error on packet opcode 83"},
-                    MalformedCase{"oversized_datagram_is_cut", Walk(Control(0x83, std::string(1900, 'y')), kPlayer0),
-                                  "TIMEOUT", 0, "Ignoring bogus packet; length 1905 != 1600"},
-                    MalformedCase{"header_shorter_than_five", Walk(Bytes("\x80\0\0"), kPlayer0), "TIMEOUT", 0,
-                                  "Ignoring bogus packet; length 0 != 3"},
-                    MalformedCase{"player_address_unterminated",
-                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
-                                       Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3c\0\0\0ip"))),
-                                  "Named", 0, "error on packet opcode 84"},
-                    MalformedCase{"player_fixed_fields_missing",
-                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
-                                       Control(0x84, Bytes("\0Ann\0\x4d\0"))),
-                                  "Named", 0, "error on packet opcode 84"},
-                    MalformedCase{"rule_value_unterminated",
-                                  Walk(Control(0x83, Bytes("a\0Named\0map\0\x00\x08\x03")), kPlayer0,
-                                       Control(0x85, Bytes("name\0value"))),
-                                  "Named", 0, "error on packet opcode 85"}),
+    testing::Values(
+        MalformedCase{"no_terminators_at_all", Walk(Control(0x83, std::string(40, 'x')), kPlayer0), "TIMEOUT", 0,
+                      "error on packet opcode 83"},
+        MalformedCase{"map_without_counts", Walk(Control(0x83, Bytes("a\0Named\0map")), kPlayer0), "Named", 0,
+                      "error on packet opcode 83"},
+        // Read whole, whatever its size; the name is cut to the longest text kept.
+        MalformedCase{
+            "long_datagram_is_read_whole",
+            Walk(Control(0x83, Bytes("a\0") + std::string(1900, 'y') + Bytes("\0map\0\x00\x08\x03")), kPlayer0),
+            std::string(kMaxQueryText, 'y'), 0, ""},
+        MalformedCase{"header_shorter_than_five", Walk(Bytes("\x80\0\0"), kPlayer0), "TIMEOUT", 0,
+                      "Ignoring bogus packet; length 0 != 3"},
+        MalformedCase{"player_address_unterminated",
+                      Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")),
+                           Control(0x84, Bytes("\0Ann\0\x4d\0\0\0\x05\0\0\0\x3c\0\0\0ip"))),
+                      "Named", 0, "error on packet opcode 84"},
+        MalformedCase{"player_fixed_fields_missing",
+                      Walk(Control(0x83, Bytes("a\0Named\0map\0\x02\x08\x03")), Control(0x84, Bytes("\0Ann\0\x4d\0"))),
+                      "Named", 0, "error on packet opcode 84"},
+        MalformedCase{
+            "rule_value_unterminated",
+            Walk(Control(0x83, Bytes("a\0Named\0map\0\x00\x08\x03")), kPlayer0, Control(0x85, Bytes("name\0value"))),
+            "Named", 0, "error on packet opcode 85"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.what); });
 
 TEST(HostileServer, FloodOfIgnoredDatagramsDoesNotHoldTheJob)
@@ -227,7 +230,7 @@ TEST(HostileServer, RuleNameTooLongToAskAfterEndsTheWalk)
     const ClanServer s = Ask(server.Port());
     EXPECT_EQ(s.m_strName, "Long");
     ASSERT_EQ(s.m_rules.size(), 1u);
-    EXPECT_EQ(s.m_rules[0], longName + "=1");
+    EXPECT_EQ(s.m_rules[0], std::string(kMaxQueryText, 'n') + "=1"); // kept cut to the longest text
     EXPECT_TRUE(RuleInfoRequest(longName).empty());
 }
 

@@ -6,6 +6,7 @@
 // same servers is the second opinion.
 
 #include "data/clan_server.h"
+#include "query/quakeworld_protocol.h"
 #include "query/query_engine.h"
 #include "query/query_entry.h"
 #include "query/result_format.h"
@@ -28,8 +29,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +55,7 @@ struct Peer {
 const Peer kQw{"qw", QUERY_QUAKEWORLD, "qws", "Loopback QW", "Tester", 4, 12};
 const Peer kNq{"nq", QUERY_QUAKE, "qs", "Loopback QS", "NqGuy", 4, 11};
 const Peer kDp{"dp", QUERY_QUAKE, "qs", "Loopback DP", "DpGuy", 4, 11};
+const Peer kQwBusy{"qwbusy", QUERY_QUAKEWORLD, "qws", "Loopback QW", "", 4, 12};
 
 std::string Env(const std::string& name)
 {
@@ -347,6 +352,158 @@ TEST_P(NetQuakePeer, ReadsInfoPlayersAndTheWholeRuleWalk)
 
 INSTANTIATE_TEST_SUITE_P(Servers, NetQuakePeer, ::testing::Values(kNq, kDp),
                          [](const auto& info) { return std::string(info.param.key); });
+
+// The status datagrams a QuakeWorld server sends for one request, as the
+// reference: whatever arrives within half a second.
+std::vector<std::string> StatusDatagrams(const std::string& port)
+{
+    std::vector<std::string> out;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = QuakeWorldStatusRequest();
+    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    for (int i = 0; i < 20; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 500) <= 0)
+            break;
+        char buf[65536];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n > 0)
+            out.emplace_back(buf, std::size_t(n));
+    }
+    close(fd);
+    return out;
+}
+
+// A full 32-slot mvdsv with long player names answers in more than one
+// datagram; the engine reads every player of every part, in both jobs.
+TEST(BusyQuakeWorldPeer, ReadsAllThirtyTwoPlayers)
+{
+    REQUIRE_PEER(kQwBusy);
+    const auto datagrams = StatusDatagrams(PortOf(kQwBusy));
+    ASSERT_FALSE(datagrams.empty());
+    std::size_t lines = 0;
+    for (const auto& d : datagrams)
+        lines += std::size_t(std::count(d.begin(), d.end(), '\n'));
+    std::cout << "[ info ] the busy server answers in " << datagrams.size() << " datagram(s) of";
+    for (const auto& d : datagrams)
+        std::cout << " " << d.size();
+    std::cout << " bytes\n";
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "many-server job" : "one-server job");
+        ClanServer s;
+        s.m_strIP = "127.0.0.1";
+        s.m_strPort = PortOf(kQwBusy);
+        QueryEngine engine;
+        if (many) {
+            std::vector<QueryTask> tasks(1);
+            tasks[0].server = s;
+            tasks[0].kinds = {QUERY_QUAKEWORLD};
+            ASSERT_EQ(engine.QueryServers(tasks), 0);
+            s = tasks[0].server;
+        } else {
+            ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKEWORLD), 0);
+        }
+        EXPECT_EQ(s.m_strName, "Loopback QW");
+        EXPECT_EQ(s.m_nMaxPlayers, 32);
+        ASSERT_EQ(s.m_players.size(), 32u);
+        EXPECT_EQ(s.m_players.size(), lines - 1); // every player line of every datagram
+        std::set<std::string> names;
+        for (const ClanMember& m : s.m_players)
+            names.insert(m.m_strName);
+        EXPECT_EQ(names.size(), 32u);
+        for (int i = 0; i < 32; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "a rather long player name %02d", i);
+            EXPECT_TRUE(names.count(name)) << name;
+        }
+    }
+}
+
+// Several NetQuake players at once: the engine asks them a few at a time
+// and gets each exactly once. A NetQuake server keeps one connection per address, so each connector sends
+// from its own loopback address (127.0.0.11, .12, ...; all of 127/8 is this
+// machine).
+TEST(WindowedPlayersPeer, EveryPlayerOnceWhenAskedAFewAtATime)
+{
+    // quakespasm only: darkplaces answers about one player request a second
+    // per address and keeps a killed connector's slot a while, which makes a
+    // multi-player check on it depend on what ran before; its one connected
+    // player is read whole above.
+    const Peer& p = kNq;
+    REQUIRE_PEER(p);
+    // Runs the connector tool with its socket bound to the given source address.
+    const QString wrapper = QStringLiteral("import socket, sys, runpy\n"
+                                           "source = sys.argv.pop(2)\n"
+                                           "base = socket.socket\n"
+                                           "class Bound(base):\n"
+                                           "    def __init__(self, *a, **k):\n"
+                                           "        super().__init__(*a, **k)\n"
+                                           "        self.bind((source, 0))\n"
+                                           "socket.socket = Bound\n"
+                                           "sys.argv = sys.argv[1:]\n"
+                                           "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "many-server job" : "one-server job");
+        // Fresh slots for each job: darkplaces drops a connection that only
+        // listens after about ten seconds.
+        std::vector<std::unique_ptr<QProcess>> held;
+        std::vector<std::string> wanted;
+        // Three per job: a killed connector's slot stays taken a while, and
+        // the servers have eight.
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::string(p.key) + (many ? "Many" : "One") + std::to_string(i);
+            auto proc = std::make_unique<QProcess>();
+            proc->setProcessChannelMode(QProcess::MergedChannels);
+            proc->start("python3",
+                        {"-c", wrapper, TARVIK_SOURCE_DIR "/tests/peers/tools/nqconnect.py",
+                         QString("127.0.0.%1").arg((many ? 21 : 11) + i), QString::fromStdString(PortOf(p)),
+                         QString::fromStdString(name), "20"});
+            QByteArray out;
+            for (int t = 0; t < 30 && !out.contains("session port"); ++t) { // at most ~3 s
+                proc->waitForReadyRead(100);
+                out += proc->readAll();
+                if (proc->state() == QProcess::NotRunning)
+                    break;
+            }
+            if (out.contains("session port"))
+                wanted.push_back(name);
+            held.push_back(std::move(proc));
+        }
+        ASSERT_GE(wanted.size(), 2u) << "could not take enough player slots";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // listed once named
+        ClanServer s;
+        s.m_strIP = "127.0.0.1";
+        s.m_strPort = PortOf(p);
+        QueryEngine engine;
+        if (many) {
+            std::vector<QueryTask> tasks(1);
+            tasks[0].server = s;
+            ASSERT_EQ(engine.QueryServers(tasks), 0);
+            s = tasks[0].server;
+        } else {
+            ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
+        }
+        ASSERT_EQ(s.m_strName, p.name);
+        // Each slot the server counts answered once: none lost, none twice.
+        EXPECT_EQ(int(s.m_players.size()), s.m_nPlayers);
+        std::set<int> numbers;
+        for (const ClanMember& m : s.m_players)
+            EXPECT_TRUE(numbers.insert(m.m_nNumber).second) << "player " << m.m_nNumber << " twice";
+        std::string listed;
+        for (const ClanMember& m : s.m_players)
+            listed += " [" + std::to_string(m.m_nNumber) + " " + m.m_strName + "]";
+        for (const std::string& name : wanted)
+            EXPECT_NE(FindPlayer(s, name), nullptr) << name << " not among" << listed;
+        for (auto& proc : held) {
+            proc->kill();
+            proc->waitForFinished(2000);
+        }
+    }
+}
 
 // The refresh's way (each kind in turn) and the all-at-once way find the same
 // kind and name for every real server, in the engine and in tarvik-cli.

@@ -9,11 +9,13 @@ set -u
 prog=$1; src=$2; shift 2
 peers=$src/tests/peers
 export QW_PORT=${QW_PORT:-27611} NQ_PORT=${NQ_PORT:-26611} DP_PORT=${DP_PORT:-26612}
+BUSY_QW_PORT=${BUSY_QW_PORT:-27613}   # a second mvdsv with 32 slots, all taken
 RUN=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-query-peers.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   "$peers/stop.sh" "$RUN" >/dev/null 2>&1
+  [ -d "$RUN/busy" ] && "$peers/stop.sh" "$RUN/busy" >/dev/null 2>&1
   rm -rf "$RUN"
 }
 trap cleanup EXIT
@@ -66,9 +68,25 @@ for k in ${up[*]}; do
     nq) hold "$peers/tools/nqconnect.py" "$NQ_PORT" NqGuy 120 ;;
   esac
 done
+# A busy QuakeWorld server: 32 slots, 32 players with long names, so its
+# status answer comes in more than one datagram.
+busy=
+if [[ " ${up[*]} " == *" qw "* ]] && ! probe qw "$BUSY_QW_PORT"; then
+  mkdir -p "$RUN/busy"
+  QW_PORT=$BUSY_QW_PORT QW_ARGS="+set maxclients 32 +map start" timeout 120 "$peers/start.sh" "$RUN/busy" 200 qw \
+    > "$RUN/busy/start.out" 2>&1 || true
+  for _ in $(seq 1 10); do probe qw "$BUSY_QW_PORT" && { busy=1; break; }; done
+  if [ -n "$busy" ]; then
+    for i in $(seq 0 31); do
+      hold "$peers/tools/qwconnect.py" "$BUSY_QW_PORT" "$(printf 'a rather long player name %02d' "$i")" red 120
+      sleep 0.1
+    done
+  fi
+fi
 sleep 3   # the connectors' handshakes take a few packets
 
-export TARVIK_PEERS_UP="${up[*]}" TARVIK_PEER_QW_PORT=$QW_PORT TARVIK_PEER_NQ_PORT=$NQ_PORT TARVIK_PEER_DP_PORT=$DP_PORT
+export TARVIK_PEERS_UP="${up[*]}${busy:+ qwbusy}" TARVIK_PEER_QW_PORT=$QW_PORT TARVIK_PEER_NQ_PORT=$NQ_PORT TARVIK_PEER_DP_PORT=$DP_PORT
+export TARVIK_PEER_QWBUSY_PORT=$BUSY_QW_PORT
 for k in qw nq dp; do
   [ -n "${why[$k]:-}" ] && export "TARVIK_PEER_WHY_${k^^}=${why[$k]}"
 done

@@ -162,24 +162,34 @@ TEST(RefreshSettings, DefaultsBoundsAndStore)
     TempSettings settings;
     RefreshSettings s = RefreshSettings::Load();
     EXPECT_FALSE(s.oneAtATime);
-    EXPECT_EQ(s.serversInFlight, 64);
+    EXPECT_EQ(s.serversInFlight, 1024);
+    EXPECT_EQ(s.packetsPerSecond, 5000);
     struct Case {
+        const char* key;
         int stored;
         int loaded;
-    } cases[] = {{1, 1}, {200, 200}, {0, 1}, {-5, 1}, {1024, 1024}, {5000, 1024}};
+    } cases[] = {{"ServersInFlight", 1, 1},      {"ServersInFlight", 200, 200},   {"ServersInFlight", 0, 1},
+                 {"ServersInFlight", -5, 1},     {"ServersInFlight", 4096, 4096}, {"ServersInFlight", 5000, 4096},
+                 {"PacketsPerSecond", 300, 300}, {"PacketsPerSecond", 0, 10},     {"PacketsPerSecond", 500000, 100000}};
     for (const auto& c : cases) {
-        SettingsStore::WriteInt("Refresh", "ServersInFlight", c.stored);
-        EXPECT_EQ(RefreshSettings::Load().serversInFlight, c.loaded) << c.stored;
+        SettingsStore::WriteInt("Refresh", c.key, c.stored);
+        const RefreshSettings loaded = RefreshSettings::Load();
+        EXPECT_EQ(std::string(c.key) == "ServersInFlight" ? loaded.serversInFlight : loaded.packetsPerSecond, c.loaded)
+            << c.key << " " << c.stored;
     }
     SettingsStore::WriteString("Refresh", "ServersInFlight", "lots");
-    EXPECT_EQ(RefreshSettings::Load().serversInFlight, 64);
+    SettingsStore::WriteString("Refresh", "PacketsPerSecond", "fast");
+    EXPECT_EQ(RefreshSettings::Load().serversInFlight, 1024);
+    EXPECT_EQ(RefreshSettings::Load().packetsPerSecond, 5000);
     s.oneAtATime = true;
     s.serversInFlight = 8;
+    s.packetsPerSecond = 150;
     s.Save();
     EXPECT_EQ(SettingsStore::GetInt("Refresh", "OneAtATime"), 1);
     const RefreshSettings back = RefreshSettings::Load();
     EXPECT_TRUE(back.oneAtATime);
     EXPECT_EQ(back.serversInFlight, 8);
+    EXPECT_EQ(back.packetsPerSecond, 150);
 }
 
 } // namespace

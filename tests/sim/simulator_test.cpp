@@ -410,3 +410,36 @@ TEST(SimulatedMasters, ConfigurationKeys)
 
 } // namespace
 } // namespace tarvik::sim
+
+namespace tarvik::sim {
+namespace {
+
+// A split status answer is the one-datagram answer cut at line ends, each
+// piece with the reply header and no longer than the limit.
+TEST(SplitStatus, PiecesJoinToTheWholeAnswer)
+{
+    SimServerConfig c;
+    c.kind = SimKind::QuakeWorld;
+    for (int p = 0; p < 32; ++p)
+        c.players.push_back(SimPlayer{p, "player with a long name " + std::to_string(p)});
+    const std::string request("\xff\xff\xff\xffstatus\n", 11);
+    const std::string whole = BuildReplies(c, request).at(0);
+    for (const int limit : {300, 700, 1400}) {
+        SCOPED_TRACE(limit);
+        c.datagramLimit = limit;
+        const auto parts = BuildReplies(c, request);
+        ASSERT_GE(parts.size(), (whole.size() - 5 + std::size_t(limit) - 6) / std::size_t(limit - 5));
+        ASSERT_GT(parts.size(), 1u);
+        std::string joined = whole.substr(0, 5);
+        for (const auto& part : parts) {
+            EXPECT_LE(part.size(), std::size_t(limit));
+            EXPECT_EQ(part.substr(0, 5), whole.substr(0, 5));
+            EXPECT_EQ(part.back(), '\n'); // whole lines: every line fits
+            joined += part.substr(5);
+        }
+        EXPECT_EQ(joined, whole);
+    }
+}
+
+} // namespace
+} // namespace tarvik::sim

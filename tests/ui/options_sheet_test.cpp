@@ -300,9 +300,12 @@ TEST_F(OptionsSheetTest, TheNetworkPageEditsTheSettingsStore)
         EXPECT_EQ(Text(sheet, "listFileHost"), "lists.tarvik.org");
         EXPECT_EQ(Text(sheet, "newsAccount"), "tarviknews");
         EXPECT_EQ(Text(sheet, "reportAddress1"), "bugs@tarvik.org");
-        EXPECT_EQ(Child<QSpinBox>(sheet, "inFlight")->value(), 64);
-        Child<QComboBox>(sheet, "refreshMode")->setCurrentIndex(1);
+        EXPECT_EQ(Child<QSpinBox>(sheet, "inFlight")->value(), 1024);
+        EXPECT_EQ(Child<QSpinBox>(sheet, "packetsPerSecond")->value(), 5000);
         Child<QSpinBox>(sheet, "inFlight")->setValue(12);
+        Child<QSpinBox>(sheet, "packetsPerSecond")->setValue(300);
+        Child<QComboBox>(sheet, "refreshMode")->setCurrentIndex(1);
+        EXPECT_FALSE(Child<QSpinBox>(sheet, "packetsPerSecond")->isEnabled());
         SetText(sheet, "listFileHost", "127.0.0.1:8080");
         SetText(sheet, "quakeListHost", "q.example");
         SetText(sheet, "quakeWorldListHost", "qw.example");
@@ -322,6 +325,7 @@ TEST_F(OptionsSheetTest, TheNetworkPageEditsTheSettingsStore)
     EXPECT_EQ(SettingsStore::GetString("Buddies", "Names"), "Ace\n*tk*");
     EXPECT_EQ(SettingsStore::GetInt("Refresh", "OneAtATime"), 1);
     EXPECT_EQ(SettingsStore::GetInt("Refresh", "ServersInFlight"), 12);
+    EXPECT_EQ(SettingsStore::GetInt("Refresh", "PacketsPerSecond"), 300);
     EXPECT_EQ(SettingsStore::GetString("Internet", "ListFileHost"), "127.0.0.1:8080");
     EXPECT_EQ(SettingsStore::GetString("Internet", "QuakeListHost"), "q.example");
     EXPECT_EQ(SettingsStore::GetString("Internet", "QuakeWorldListHost"), "qw.example");

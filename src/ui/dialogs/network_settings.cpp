@@ -8,15 +8,16 @@
 namespace tarvik::ui {
 
 namespace {
-const char* const kRefresh = "Refresh";
 const char* const kInternet = "Internet";
 } // namespace
 
 NetworkSettings NetworkSettings::Load()
 {
     NetworkSettings s;
-    s.oneAtATime = SettingsStore::GetInt(kRefresh, "OneAtATime", 0) != 0;
-    s.inFlight = std::clamp(SettingsStore::GetInt(kRefresh, "ServersInFlight", 64), kMinInFlight, kMaxInFlight);
+    const RefreshSettings refresh = RefreshSettings::Load();
+    s.oneAtATime = refresh.oneAtATime;
+    s.inFlight = refresh.serversInFlight;
+    s.packetsPerSecond = refresh.packetsPerSecond;
     s.listFileHost = SettingsStore::GetString(kInternet, "ListFileHost", "lists.tarvik.org");
     s.quakeListHost = SettingsStore::GetString(kInternet, "QuakeListHost", "quake.tarvik.org");
     s.quakeWorldListHost = SettingsStore::GetString(kInternet, "QuakeWorldListHost", "qw.tarvik.org");
@@ -28,8 +29,11 @@ NetworkSettings NetworkSettings::Load()
 
 void NetworkSettings::Store() const
 {
-    SettingsStore::WriteInt(kRefresh, "OneAtATime", oneAtATime ? 1 : 0);
-    SettingsStore::WriteInt(kRefresh, "ServersInFlight", std::clamp(inFlight, kMinInFlight, kMaxInFlight));
+    RefreshSettings refresh;
+    refresh.oneAtATime = oneAtATime;
+    refresh.serversInFlight = std::clamp(inFlight, kMinInFlight, kMaxInFlight);
+    refresh.packetsPerSecond = std::clamp(packetsPerSecond, kMinPacketsPerSecond, kMaxPacketsPerSecond);
+    refresh.Save();
     SettingsStore::WriteString(kInternet, "ListFileHost", listFileHost);
     SettingsStore::WriteString(kInternet, "QuakeListHost", quakeListHost);
     SettingsStore::WriteString(kInternet, "QuakeWorldListHost", quakeWorldListHost);

@@ -4,10 +4,10 @@
 // the daily news come from, and where problem and idea reports go.
 //
 // Keys (section/entry) and defaults:
-//   Refresh/OneAtATime            0: the parallel refresh; 1: one server at a time
-//   Refresh/ServersInFlight       64 (servers asked at once by the parallel
-//                                 refresh, 1..1024)
-// (the two refresh values are the ones the refresh workers read)
+//   Refresh/OneAtATime, Refresh/ServersInFlight, Refresh/PacketsPerSecond
+//                                 how a refresh asks its servers (read and
+//                                 written through RefreshSettings, which the
+//                                 refresh workers read; defaults there)
 //   Internet/ListFileHost         lists.tarvik.org
 //   Internet/QuakeListHost        quake.tarvik.org
 //   Internet/QuakeWorldListHost   qw.tarvik.org
@@ -16,6 +16,8 @@
 //   Internet/ReportAddress1       bugs@tarvik.org
 //   Internet/ReportAddress2       ideas@tarvik.org
 
+#include "refresh/refresh_settings.h"
+
 #include <array>
 #include <string>
 
@@ -23,7 +25,8 @@ namespace tarvik::ui {
 
 struct NetworkSettings {
     bool oneAtATime = false;
-    int inFlight = 64;
+    int inFlight = RefreshSettings::kDefaultInFlight;
+    int packetsPerSecond = RefreshSettings::kDefaultPacketsPerSecond;
     std::string listFileHost;
     std::string quakeListHost;
     std::string quakeWorldListHost;
@@ -37,7 +40,9 @@ struct NetworkSettings {
     void Store() const;
 
     static constexpr int kMinInFlight = 1;
-    static constexpr int kMaxInFlight = 1024;
+    static constexpr int kMaxInFlight = RefreshSettings::kMaxInFlight;
+    static constexpr int kMinPacketsPerSecond = RefreshSettings::kMinPacketsPerSecond;
+    static constexpr int kMaxPacketsPerSecond = RefreshSettings::kMaxPacketsPerSecond;
 };
 
 // The makers' two report addresses, in their configured order.

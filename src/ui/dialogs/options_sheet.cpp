@@ -250,12 +250,20 @@ void OptionsSheet::BuildNetworkPage()
     m_inFlight->setObjectName(QStringLiteral("inFlight"));
     m_inFlight->setRange(NetworkSettings::kMinInFlight, NetworkSettings::kMaxInFlight);
     m_inFlight->setValue(m_network.inFlight);
+    m_packetsPerSecond = new QSpinBox;
+    m_packetsPerSecond->setObjectName(QStringLiteral("packetsPerSecond"));
+    m_packetsPerSecond->setRange(NetworkSettings::kMinPacketsPerSecond, NetworkSettings::kMaxPacketsPerSecond);
+    m_packetsPerSecond->setValue(m_network.packetsPerSecond);
     Row(refreshGrid, "Refresh mode", m_refreshMode);
     Row(refreshGrid, "Servers asked at once", m_inFlight);
-    // The number only matters when many servers are asked at once.
+    Row(refreshGrid, "Packets per second", m_packetsPerSecond);
+    // The numbers only matter when many servers are asked at once.
     m_inFlight->setEnabled(!m_network.oneAtATime);
-    connect(m_refreshMode, &QComboBox::currentIndexChanged, m_inFlight,
-            [this](int index) { m_inFlight->setEnabled(index == 0); });
+    m_packetsPerSecond->setEnabled(!m_network.oneAtATime);
+    connect(m_refreshMode, &QComboBox::currentIndexChanged, m_inFlight, [this](int index) {
+        m_inFlight->setEnabled(index == 0);
+        m_packetsPerSecond->setEnabled(index == 0);
+    });
     const AutoRefreshSettings autoRefresh = AutoRefreshSettings::Load();
     m_autoRefresh = new QCheckBox(QStringLiteral("Refresh the shown list on its own"));
     m_autoRefresh->setObjectName(QStringLiteral("autoRefresh"));
@@ -416,6 +424,7 @@ void OptionsSheet::Apply()
     NetworkSettings network;
     network.oneAtATime = m_refreshMode->currentIndex() == 1;
     network.inFlight = m_inFlight->value();
+    network.packetsPerSecond = m_packetsPerSecond->value();
     network.listFileHost = FromQt(m_listFileHost->text().trimmed());
     network.quakeListHost = FromQt(m_quakeListHost->text().trimmed());
     network.quakeWorldListHost = FromQt(m_qwListHost->text().trimmed());

@@ -87,6 +87,7 @@ private:
               *m_playerPredict = nullptr, *m_netGraph = nullptr;
     QComboBox* m_refreshMode = nullptr;
     QSpinBox* m_inFlight = nullptr;
+    QSpinBox* m_packetsPerSecond = nullptr;
     QCheckBox* m_autoRefresh = nullptr;
     QSpinBox* m_autoRefreshSeconds = nullptr;
     QPlainTextEdit* m_buddies = nullptr;
