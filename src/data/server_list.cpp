@@ -32,6 +32,19 @@ struct EndpointEqual {
     }
 };
 
+// The index key of an address: IP and port without regard to letter case.
+std::string EndpointKey(const std::string& ip, const std::string& port)
+{
+    std::string key;
+    key.reserve(ip.size() + port.size() + 1);
+    for (char c : ip)
+        key += char(std::tolower(static_cast<unsigned char>(c)));
+    key += '\n';
+    for (char c : port)
+        key += char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 // Bytes a stored ClanServer takes at the least: nine one-byte text prefixes.
 constexpr std::size_t kMinServerBytes = 9;
 
@@ -41,6 +54,8 @@ void ServerList::AddServer(const ClanServer& server)
 {
     std::lock_guard lock(m_lock);
     m_servers.push_back(server);
+    if (m_indexed) // a twin keeps pointing at the first
+        m_index.emplace(EndpointKey(server.m_strIP, server.m_strPort), int(m_servers.size() - 1));
 }
 
 void ServerList::RemoveServer(const std::string& ip, const std::string& port)
@@ -57,12 +72,14 @@ void ServerList::RemoveServerAt(int index)
     if (index < 0 || std::size_t(index) >= m_servers.size())
         return;
     m_servers.erase(m_servers.begin() + index);
+    DropIndex();
 }
 
 void ServerList::RemoveAllServers()
 {
     std::lock_guard lock(m_lock);
     m_servers.clear();
+    DropIndex();
 }
 
 void ServerList::SetServer(int index, const ClanServer& server)
@@ -71,6 +88,7 @@ void ServerList::SetServer(int index, const ClanServer& server)
     if (index < 0 || std::size_t(index) >= m_servers.size())
         return;
     m_servers[std::size_t(index)] = server;
+    DropIndex();
 }
 
 ClanServer ServerList::GetServer(int index) const
@@ -84,10 +102,15 @@ ClanServer ServerList::GetServer(int index) const
 int ServerList::FindServer(const std::string& ip, const std::string& port) const
 {
     std::lock_guard lock(m_lock);
-    for (std::size_t i = 0; i < m_servers.size(); ++i)
-        if (SameIpPortNoCase(m_servers[i], ip, port))
-            return int(i);
-    return -1;
+    if (!m_indexed) {
+        m_index.clear();
+        m_index.reserve(m_servers.size());
+        for (std::size_t i = 0; i < m_servers.size(); ++i)
+            m_index.emplace(EndpointKey(m_servers[i].m_strIP, m_servers[i].m_strPort), int(i));
+        m_indexed = true;
+    }
+    const auto it = m_index.find(EndpointKey(ip, port));
+    return it == m_index.end() ? -1 : it->second;
 }
 
 bool ServerList::UpdateServer(const ClanServer& server)
@@ -136,6 +159,7 @@ void ServerList::RemoveDuplicateServers()
         ++kept;
     }
     m_servers.erase(m_servers.begin() + std::ptrdiff_t(kept), m_servers.end());
+    DropIndex();
 }
 
 void ServerList::Serialize(Archive& ar)
@@ -159,6 +183,7 @@ void ServerList::Serialize(Archive& ar)
     std::vector<std::string> extension = ar.ReadStringList();
     std::lock_guard lock(m_lock);
     m_servers = std::move(servers);
+    DropIndex();
     m_extension.insert(m_extension.end(), extension.begin(), extension.end());
 }
 
@@ -170,9 +195,11 @@ void ServerList::TakeContentsFrom(ServerList& other)
         std::lock_guard lock(other.m_lock);
         servers.swap(other.m_servers);
         extension.swap(other.m_extension);
+        other.DropIndex();
     }
     std::lock_guard lock(m_lock);
     m_servers = std::move(servers);
+    DropIndex();
     m_extension = std::move(extension);
 }
 

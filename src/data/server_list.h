@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -44,9 +45,17 @@ public:
     std::recursive_mutex& Lock() const { return m_lock; }
 
 private:
+    // Finding a server by its address is a hash lookup: a refresh stores
+    // every answer by address, and a linear search per answer made the
+    // refresh of a large list quadratic. The index is built on first use
+    // after any change that moves servers or changes an address.
+    void DropIndex() const { m_indexed = false; }
+
     mutable std::recursive_mutex m_lock;
     std::vector<ClanServer> m_servers;
     std::vector<std::string> m_extension;
+    mutable std::unordered_map<std::string, int> m_index; // first server of each address
+    mutable bool m_indexed = false;
 };
 
 } // namespace tarvik

@@ -546,6 +546,10 @@ int QueryEngine::WaitMs(std::int64_t now, bool& overdue) const
     // The next server to take up, when only the pace holds it back.
     if (TasksWaiting() && m_tasksInFlight < m_openLimit && m_awaiting < m_pacer.ExpectedLimit())
         wait = std::min(wait, m_pacer.WaitUs(now, 1));
+    // A job that can be stopped looks at its stop check often enough that
+    // the one who stops it (the window) never waits long.
+    if (m_stopCheck)
+        wait = std::min<std::int64_t>(wait, std::int64_t(kStopCheckMs) * 1000);
     // Round up so that the wake-up finds the request due.
     const std::int64_t ms = (wait + 999) / 1000;
     return static_cast<int>(std::max<std::int64_t>(ms, kShortestWaitMs));

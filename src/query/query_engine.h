@@ -48,6 +48,8 @@ public:
     // memory are the bounds on rules, players and texts (query_entry.h).
     static constexpr int kReceiveBuffer = 65536;
     static constexpr int kShortestWaitMs = 10;
+    // The longest wait between two looks at the stop check.
+    static constexpr int kStopCheckMs = 50;
     // In an all-at-once task the Hexen II request follows the Quake one this
     // much later: some servers drop server-info requests that come close
     // together from one address, and a Quake answer makes it unnecessary.

@@ -1,5 +1,9 @@
 #include "refresh/refresh_runner.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "query/query_engine.h"
 #include "refresh/refresh_target.h"
 
@@ -37,6 +41,20 @@ void RefreshRunner::Start(RefreshJob job)
         ended.join();
 }
 
+namespace {
+
+// A refresh of a large list frees as much as it allocated (every server's
+// answer is held by its task until the job ends); give those pages back to
+// the system, so the program's size follows what it keeps, not its peak.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 void RefreshRunner::Loop()
 {
     for (;;) {
@@ -54,6 +72,7 @@ void RefreshRunner::Loop()
             m_current = job.cancel;
         }
         const int code = RunRefreshJob(m_target, *m_engine, job);
+        ReturnFreedMemory();
         {
             std::lock_guard lock(m_mutex);
             m_lastExit = code;

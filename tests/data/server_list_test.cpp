@@ -54,6 +54,56 @@ TEST(ServerList, FindUpdateAndGet)
     EXPECT_EQ(Names(list), (std::vector<std::string>{"renamed"}));
 }
 
+// Finding by address stays right through every change of the list: each
+// step is followed by a look-up of every address against a plain search.
+TEST(ServerList, FindFollowsEveryChange)
+{
+    ServerList list;
+    std::vector<ClanServer> reference;
+    auto check = [&](const char* step) {
+        const std::vector<std::pair<std::string, std::string>> asked{{"10.0.0.1", "26000"},
+                                                                     {"10.0.0.2", "27500"},
+                                                                     {"HOST.example", "26000"},
+                                                                     {"10.0.0.9", "1"},
+                                                                     {"host.EXAMPLE", "26000"}};
+        for (const auto& [ip, port] : asked) {
+            int expected = -1;
+            for (std::size_t i = 0; i < reference.size() && expected < 0; ++i)
+                if (EqualNoCase(reference[i].m_strIP, ip) && EqualNoCase(reference[i].m_strPort, port))
+                    expected = int(i);
+            EXPECT_EQ(list.FindServer(ip, port), expected) << step << " " << ip << ":" << port;
+        }
+    };
+    for (const auto& s : {Server("10.0.0.1", "26000", "a"), Server("host.example", "26000", "b"),
+                          Server("10.0.0.2", "27500", "c"), Server("10.0.0.1", "26000", "twin")}) {
+        list.AddServer(s);
+        reference.push_back(s);
+        check("add");
+    }
+    list.RemoveServerAt(0); // the twin becomes the first of its address
+    reference.erase(reference.begin());
+    check("remove");
+    list.SetServer(0, Server("10.0.0.9", "1", "moved"));
+    reference[0] = Server("10.0.0.9", "1", "moved");
+    check("set");
+    EXPECT_TRUE(list.UpdateServer(Server("10.0.0.2", "27500", "answered")));
+    reference[1] = Server("10.0.0.2", "27500", "answered");
+    check("update");
+    list.AddServer(Server("10.0.0.2", "27500", "twin 2"));
+    list.RemoveDuplicateServers();
+    check("duplicates");
+    list.RemoveServer("10.0.0.9", "1");
+    reference.erase(reference.begin());
+    check("remove by address");
+    ServerList other;
+    other.TakeContentsFrom(list);
+    EXPECT_EQ(list.FindServer("10.0.0.2", "27500"), -1);
+    EXPECT_EQ(other.FindServer("10.0.0.2", "27500"), 0);
+    list.RemoveAllServers();
+    reference.clear();
+    check("clear");
+}
+
 TEST(ServerList, RemoveDuplicatesKeepsFirstAndOrder)
 {
     ServerList list;
