@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -190,11 +191,13 @@ private:
     qint64 m_max = 0;
 };
 
+// Runs the window's event loop for ms (sleeping in it, not spinning, so
+// the figures are the program's own).
 void SpinFor(int ms)
 {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct RefreshFigures {
@@ -207,15 +210,14 @@ struct RefreshFigures {
 RefreshFigures Refresh(ui::MainWindow& frame, StallProbe& probe)
 {
     ui::MainListView& view = *frame.MainList();
-    bool ended = false;
-    const auto connection = QObject::connect(&view, &ui::MainListView::refreshEnded, [&] { ended = true; });
+    QEventLoop loop;
+    const auto connection = QObject::connect(&view, &ui::MainListView::refreshEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
     RefreshFigures f;
     probe.Reset();
     const auto started = Clock::now();
     frame.Pad()->Button(ui::IDC_REFRESH)->click();
-    const auto limit = started + std::chrono::minutes(10);
-    while (!ended && Clock::now() < limit)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     f.ms = Ms(started);
     f.stallMs = probe.MaxMs();
     QObject::disconnect(connection);
