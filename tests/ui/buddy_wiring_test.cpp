@@ -10,9 +10,9 @@
 #include "ui/app/buddy_wiring.h"
 #include "ui/base/desktop_notifier.h"
 
+#include "private_session_bus.h"
+
 #include <QDBusConnection>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 
@@ -41,33 +41,6 @@ public slots:
 } // namespace tarvik::test
 
 namespace {
-
-// A dbus-daemon of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
-            m_daemon.waitForReadyRead(100);
-        address = QString::fromLatin1(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(3000);
-    }
-    QString address;
-
-private:
-    QProcess m_daemon;
-};
 
 class BuddyTest : public ShellTest {
 protected:
@@ -193,7 +166,7 @@ TEST_F(BuddyTest, ManyBuddiesFoundAtOnceShareOneStatusLine)
 
 TEST_F(BuddyTest, EachSightingIsOneDesktopNotification)
 {
-    PrivateBus bus;
+    tarvik::test::PrivateSessionBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("buddy-client"));

@@ -3,10 +3,10 @@
 
 #include "ui/base/desktop_notifier.h"
 
+#include "private_session_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,36 +32,9 @@ public slots:
 
 namespace {
 
-// A dbus-daemon of the test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
-            m_daemon.waitForReadyRead(100);
-        address = QString::fromLatin1(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(3000);
-    }
-    QString address;
-
-private:
-    QProcess m_daemon;
-};
-
 TEST(DesktopNotifier, SendsEachMessageToTheNotificationService)
 {
-    PrivateBus bus;
+    tarvik::test::PrivateSessionBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("notifier-client"));
