@@ -32,23 +32,28 @@ struct EndpointEqual {
     }
 };
 
-// The index key of an address: IP and port without regard to letter case.
-std::string EndpointKey(const std::string& ip, const std::string& port)
-{
-    std::string key;
-    key.reserve(ip.size() + port.size() + 1);
-    for (char c : ip)
-        key += char(std::tolower(static_cast<unsigned char>(c)));
-    key += '\n';
-    for (char c : port)
-        key += char(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
-
 // Bytes a stored ClanServer takes at the least: nine one-byte text prefixes.
 constexpr std::size_t kMinServerBytes = 9;
 
 } // namespace
+
+void EndpointKey(const std::string& ip, const std::string& port, std::string& out)
+{
+    out.clear();
+    out.reserve(ip.size() + port.size() + 1);
+    for (char c : ip)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    out += '\n';
+    for (char c : port)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string EndpointKey(const std::string& ip, const std::string& port)
+{
+    std::string out;
+    EndpointKey(ip, port, out);
+    return out;
+}
 
 void ServerList::AddServer(const ClanServer& server)
 {

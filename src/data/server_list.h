@@ -13,6 +13,11 @@
 
 namespace tarvik {
 
+// A server's address as lists compare it: IP and port without regard to
+// letter case, as one text (into out, reusing its room, or returned).
+void EndpointKey(const std::string& ip, const std::string& port, std::string& out);
+std::string EndpointKey(const std::string& ip, const std::string& port);
+
 class ServerList {
 public:
     ServerList() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/socket_error.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -94,18 +95,39 @@ int UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length, 
     }
 }
 
+ReadinessWait::~ReadinessWait()
+{
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+}
+
+bool ReadinessWait::Watch(int fd, std::size_t token, bool known)
+{
+    if (m_epoll < 0) {
+        m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (m_epoll < 0)
+            return false;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN; // errors and hang-ups are always reported
+    ev.data.u64 = token;
+    // A descriptor closed without Remove left the set on its own; its number
+    // may now name a new socket, which is added afresh.
+    if (known && ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &ev) == 0)
+        return true;
+    return ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev) == 0 || errno == EEXIST;
+}
+
 void ReadinessWait::Add(int fd, std::size_t token)
 {
     if (fd < 0)
         return;
     if (static_cast<std::size_t>(fd) >= m_position.size())
         m_position.resize(static_cast<std::size_t>(fd) + 1, 0);
-    if (m_position[fd] != 0) {
-        m_tokens[m_position[fd] - 1] = token;
+    const bool known = m_position[fd] != 0;
+    if (!Watch(fd, token, known) || known)
         return;
-    }
-    m_fds.push_back(pollfd{fd, POLLIN, 0});
-    m_tokens.push_back(token);
+    m_fds.push_back(fd);
     m_position[fd] = m_fds.size();
 }
 
@@ -113,24 +135,26 @@ void ReadinessWait::Remove(int fd)
 {
     if (fd < 0 || static_cast<std::size_t>(fd) >= m_position.size() || m_position[fd] == 0)
         return;
+    if (m_epoll >= 0)
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); // fails harmlessly for a closed descriptor
     const std::size_t at = m_position[fd] - 1;
     const std::size_t last = m_fds.size() - 1;
     if (at != last) {
         m_fds[at] = m_fds[last];
-        m_tokens[at] = m_tokens[last];
-        m_position[m_fds[at].fd] = at + 1;
+        m_position[m_fds[at]] = at + 1;
     }
     m_fds.pop_back();
-    m_tokens.pop_back();
     m_position[fd] = 0;
 }
 
 void ReadinessWait::Clear()
 {
-    for (const auto& p : m_fds)
-        m_position[p.fd] = 0;
+    for (const int fd : m_fds) {
+        m_position[fd] = 0;
+        if (m_epoll >= 0)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+    }
     m_fds.clear();
-    m_tokens.clear();
 }
 
 int ReadinessWait::Wait(int timeoutMs, std::vector<std::size_t>& ready, int& sysError)
@@ -141,19 +165,25 @@ int ReadinessWait::Wait(int timeoutMs, std::vector<std::size_t>& ready, int& sys
         m_failNext = 0;
         return -1;
     }
+    if (m_epoll < 0) {
+        m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (m_epoll < 0) {
+            sysError = errno;
+            return -1;
+        }
+    }
+    m_events.resize(std::max<std::size_t>(m_fds.size(), 1));
     int n;
     do {
-        n = ::poll(m_fds.data(), m_fds.size(), timeoutMs);
+        n = ::epoll_wait(m_epoll, m_events.data(), static_cast<int>(m_events.size()), timeoutMs);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         sysError = errno;
         return -1;
     }
-    for (std::size_t i = 0; i < m_fds.size() && ready.size() < static_cast<std::size_t>(n); ++i) {
-        if (m_fds[i].revents & (POLLIN | POLLERR | POLLHUP))
-            ready.push_back(m_tokens[i]);
-    }
-    return static_cast<int>(ready.size());
+    for (int i = 0; i < n; ++i)
+        ready.push_back(static_cast<std::size_t>(m_events[std::size_t(i)].data.u64));
+    return n;
 }
 
 long RaiseOpenFileLimit()

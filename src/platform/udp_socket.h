@@ -7,7 +7,7 @@
 // engine reads as "the server is down"; every other error is a WinSock
 // number from WsaFromErrno.
 
-#include <poll.h>
+#include <sys/epoll.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +46,17 @@ private:
 };
 
 // A set of descriptors waited on for readability, compact so that adding and
-// removing cost O(1). Each descriptor carries a caller's token.
+// removing cost O(1). Each descriptor carries a caller's token. A wait costs
+// in proportion to the descriptors that are ready, not to all of them
+// (epoll), so a job with a thousand servers in flight does not rescan every
+// socket for each datagram.
 class ReadinessWait {
 public:
+    ReadinessWait() = default;
+    ~ReadinessWait();
+    ReadinessWait(const ReadinessWait&) = delete;
+    ReadinessWait& operator=(const ReadinessWait&) = delete;
+
     void Add(int fd, std::size_t token);
     void Remove(int fd);
     std::size_t Size() const { return m_fds.size(); }
@@ -65,9 +73,12 @@ public:
     void FailNextWait(int err) { m_failNext = err; }
 
 private:
-    std::vector<pollfd> m_fds;
-    std::vector<std::size_t> m_tokens;
+    bool Watch(int fd, std::size_t token, bool known);
+
+    int m_epoll = -1; // made on first use
+    std::vector<int> m_fds;
     std::vector<std::size_t> m_position; // fd -> position + 1 (0: absent)
+    std::vector<epoll_event> m_events;
     int m_failNext = 0;
 };
 

@@ -34,25 +34,6 @@ namespace {
 
 constexpr int kFillPause = 100; // ms between the last row and clearing the bar
 
-// A server's address as the list compares it (letter case aside), into out.
-void EndpointText(const std::string& ip, const std::string& port, std::string& out)
-{
-    out.clear();
-    out.reserve(ip.size() + port.size() + 1);
-    for (char c : ip)
-        out += char(std::tolower(static_cast<unsigned char>(c)));
-    out += '\n';
-    for (char c : port)
-        out += char(std::tolower(static_cast<unsigned char>(c)));
-}
-
-std::string EndpointText(const std::string& ip, const std::string& port)
-{
-    std::string out;
-    EndpointText(ip, port, out);
-    return out;
-}
-
 } // namespace
 
 MainListView::MainListView(QWidget* parent, bool withPing)
@@ -242,7 +223,7 @@ std::vector<RecordListModel::Entry> MainListView::ServerEntries(const std::vecto
     entries.reserve(servers.size());
     std::string id;
     for (const ClanServer& server : servers) {
-        EndpointText(server.m_strIP, server.m_strPort, id);
+        EndpointKey(server.m_strIP, server.m_strPort, id);
         auto [it, added] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
         if (added)
             ++m_nextServerKey;
@@ -413,18 +394,16 @@ void MainListView::ShowUnwrittenAnswers()
     ServerList* list = ModeList();
     if (!list || m_mode != m_refreshMode)
         return;
-    const std::vector<ClanServer> servers = list->Servers();
-    std::unordered_map<std::string, std::size_t> byEndpoint;
-    byEndpoint.reserve(servers.size());
-    for (std::size_t i = 0; i < servers.size(); ++i)
-        byEndpoint.emplace(EndpointText(servers[i].m_strIP, servers[i].m_strPort), i);
+    // Only the rows the refresh left alone are looked up (by the list's
+    // address index), so the end of a large refresh copies no whole list.
+    std::lock_guard lock(list->Lock());
     for (const RefreshRow& row : m_refreshScope) {
         if (m_writtenKeys.count(row.key) || m_model->RowOfKey(row.key) < 0)
             continue;
-        const auto it = byEndpoint.find(EndpointText(row.ip, row.port));
-        if (it == byEndpoint.end())
+        const int pos = list->FindServer(row.ip, row.port);
+        if (pos < 0)
             continue;
-        const ClanServer& server = servers[it->second];
+        const ClanServer server = list->GetServer(pos);
         if (StatusPicture(server) == kPictureQuiet)
             m_model->QueueServerRow(row.key, ServerRow::Of(server, kPictureQuiet));
     }
