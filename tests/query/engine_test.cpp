@@ -257,8 +257,10 @@ TEST_F(SimFixture, QuakeWalkAsksEachRuleAndPlayerOnce)
     EXPECT_EQ(sent,
               (std::vector<std::string>{ServerInfoRequest(false), RuleInfoRequest(""), RuleInfoRequest("r1"),
                                         RuleInfoRequest("r2")}));
-    // Four answers of at least 20 ms each over four requests.
-    EXPECT_GE(s.m_nPing, 20);
+    // Four answers of 20 ms each over four requests; a send is timed just
+    // after it leaves, so the simulator may have read it up to a fraction of
+    // a millisecond earlier.
+    EXPECT_GE(s.m_nPing, 19);
 }
 
 TEST_F(SimFixture, EmptySlotIsSkippedAfterItsRetries)
