@@ -13,6 +13,15 @@
 
 #include <malloc.h>
 
+// Under AddressSanitizer (g++ or clang) the heap count reads nothing useful.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVIK_HEAP_COUNT_MEANINGLESS
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVIK_HEAP_COUNT_MEANINGLESS
+#endif
+#endif
+
 using namespace tarvik;
 using namespace tarvik::test;
 using namespace tarvik::ui;
@@ -44,7 +53,7 @@ protected:
 
 TEST_F(ListMemory, RepeatedRefreshesOfTheSameListDoNotGrowTheHeap)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARVIK_HEAP_COUNT_MEANINGLESS)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory aside; the heap count means nothing here";
 #endif
     constexpr int kServers = 1500;
