@@ -29,7 +29,7 @@ const char* const kUsage =
     "  @- reads them from standard input).\n"
     "  --kind auto (default) tries Quake, QuakeWorld, then Hexen II until one does not time out;\n"
     "  --kind any asks all three at once and keeps the same answer. --max-open N: servers in\n"
-    "  flight at once at most (default 1024). --rate N: status requests per second at most\n"
+    "  flight at once at most (default 20). --rate N: status requests per second at most\n"
     "  (default 5000; the pace slows by itself when answers get lost). -v lists each server's\n"
     "  players and rules.\n"
     "  --json keeps names as bytes (U+0000-U+00FF) and adds name_readable, map_readable,\n"
@@ -181,7 +181,7 @@ int RunQuery(const Args& args)
     if (WantsHelp(args))
         return PrintUsage("query");
     std::string kind = "auto";
-    int maxOpen = RefreshSettings::kDefaultInFlight;
+    int maxOpen = QueryEngine::kOpenLimit; // the command-line contract: 20 unless told
     int rate = RefreshSettings::kDefaultPacketsPerSecond;
     bool json = false;
     bool verbose = false;
