@@ -150,8 +150,12 @@ bool TarvikApp::InitInstance(const StartOptions& options)
     // status bar). The demo's servers all sit on 127.0.0.1 and show the
     // countries of their demo locations.
     std::shared_ptr<CountryLookup> countries = CountryLookup::FromSettings();
-    if (m_demo)
+    if (m_demo) {
         countries->SetFixed(m_demo->CountryOverrides());
+        // Every demo server's country comes from the demo's own data, so a
+        // missing database changes nothing there and is not worth a line.
+        (void)countries->TakeMessage();
+    }
     m_frame->MainList()->SetCountries(std::move(countries));
     // The last file is reopened only when no file was asked for, so that a
     // file opened from the file manager stays open.

@@ -12,9 +12,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <set>
 
@@ -42,7 +45,19 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
 {
     setObjectName(QStringLiteral("filterBar"));
     setAccessibleName(QStringLiteral("Filter"));
-    auto* row = new QHBoxLayout(this);
+    // The controls sit in a strip that scrolls sideways when the list pane
+    // is narrower than they are, so the bar never widens the window,
+    // squeezes the category tree or draws controls over each other.
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    auto* strip = new QScrollArea(this);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(strip);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
 
@@ -52,7 +67,7 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
     m_search->setPlaceholderText(QStringLiteral("Search (Ctrl+K)"));
     m_search->setToolTip(QStringLiteral("Server name, map, address or player name; Escape empties it"));
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(220);
+    m_search->setMinimumWidth(160);
     m_search->installEventFilter(this);
     row->addWidget(m_search, 3);
 
@@ -90,14 +105,18 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
     m_mod = new QComboBox(this);
     m_mod->setObjectName(QStringLiteral("filterMod"));
     m_mod->setAccessibleName(QStringLiteral("Mod"));
-    m_mod->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A long mod or country name must not widen the bar (and the window):
+    // the choosers keep room for a few letters and show the rest in the list.
+    m_mod->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_mod->setMinimumContentsLength(7);
     m_mod->setToolTip(QStringLiteral("The mod (game directory or game type) of the servers in the list"));
     row->addWidget(m_mod);
 
     m_country = new QComboBox(this);
     m_country->setObjectName(QStringLiteral("filterCountry"));
     m_country->setAccessibleName(QStringLiteral("Country"));
-    m_country->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_country->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_country->setMinimumContentsLength(9);
     m_country->setToolTip(QStringLiteral("The country of the servers in the list"));
     m_country->setIconSize(QSize(FlagIcons::kWidth, FlagIcons::kHeight));
     row->addWidget(m_country);
@@ -108,6 +127,8 @@ FilterBar::FilterBar(MainListView& view, QWidget* parent) : QWidget(parent), m_v
     m_clear->setToolTip(QStringLiteral("Show every server again"));
     row->addWidget(m_clear);
     row->addStretch(1);
+    strip->setWidget(content);
+    strip->setFixedHeight(content->sizeHint().height() + strip->horizontalScrollBar()->sizeHint().height());
 
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("filterCount"));
