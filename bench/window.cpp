@@ -4,6 +4,10 @@
 // thread that measures the longest stall of its event loop.
 //
 //   build/bench/bench_window [--sizes 1000,20000] [--refreshes N] [--no-fixed] [--no-baselines]
+//                            [--in-flight N] [--rate N]
+//
+// --in-flight and --rate set Refresh/ServersInFlight and
+// Refresh/PacketsPerSecond for the refreshes (default: the defaults).
 //
 // For each size it prints: showing the category (time, longest stall),
 // sorting by ping, three refreshes with the default settings, one with the
@@ -357,6 +361,8 @@ struct Options {
     int refreshes = 3;
     bool fixed = true;
     bool baselines = true;
+    int inFlight = 0; // 0: the default setting
+    int rate = 0;
 };
 
 void RunSize(const ChildServers& servers, const Options& options)
@@ -375,6 +381,14 @@ void RunSize(const ChildServers& servers, const Options& options)
         s.m_strIP = "127.0.0.1";
         s.m_strPort = std::to_string(servers.ports[std::size_t(i)]);
         list.AddServer(s);
+    }
+    if (options.inFlight > 0 || options.rate > 0) {
+        RefreshSettings chosen = RefreshSettings::Load();
+        if (options.inFlight > 0)
+            chosen.serversInFlight = options.inFlight;
+        if (options.rate > 0)
+            chosen.packetsPerSecond = options.rate;
+        chosen.Save();
     }
     ui::MainWindow frame(&doc, false);
     frame.resize(1280, 900);
@@ -442,10 +456,16 @@ int main(int argc, char** argv)
             options.refreshes = std::atoi(argv[++i]);
         } else if (arg == "--no-fixed") {
             options.fixed = false;
+        } else if (arg == "--in-flight" && i + 1 < argc) {
+            options.inFlight = std::atoi(argv[++i]);
+        } else if (arg == "--rate" && i + 1 < argc) {
+            options.rate = std::atoi(argv[++i]);
         } else if (arg == "--no-baselines") {
             options.baselines = false;
         } else {
-            std::fprintf(stderr, "usage: bench_window [--sizes N,M] [--refreshes N] [--no-fixed] [--no-baselines]\n");
+            std::fprintf(stderr,
+                         "usage: bench_window [--sizes N,M] [--refreshes N] [--in-flight N] [--rate N] [--no-fixed] "
+                         "[--no-baselines]\n");
             return 2;
         }
     }

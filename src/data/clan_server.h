@@ -19,6 +19,10 @@ public:
     int m_nPlayers = 0; // not stored
     int m_nMaxPlayers = 0; // not stored
     int m_nPing = 9999; // not stored: 9999 = never measured
+    // Not stored: the query kind it last answered (1, 2, 5), kQueryKindSilent
+    // when it last answered none, 0 when never asked.
+    int m_nQueryKind = 0;
+    static constexpr int kQueryKindSilent = -1;
     std::string m_strPort = "26000";
     std::string m_strSpare1;
     std::string m_strName = "Server"; // or "DOWN" / "TIMEOUT" after a failed query

@@ -128,6 +128,16 @@ bool ServerList::UpdateServer(const ClanServer& server)
     return true;
 }
 
+bool ServerList::SetQueryKind(const std::string& ip, const std::string& port, int kind)
+{
+    std::lock_guard lock(m_lock);
+    const int i = FindServer(ip, port);
+    if (i < 0)
+        return false;
+    m_servers[std::size_t(i)].m_nQueryKind = kind;
+    return true;
+}
+
 int ServerList::CountServer(const ClanServer& server) const
 {
     std::lock_guard lock(m_lock);
@@ -212,6 +222,28 @@ std::vector<ClanServer> ServerList::Servers() const
 {
     std::lock_guard lock(m_lock);
     return m_servers;
+}
+
+void ServerList::ForEachServer(const std::function<void(const ClanServer&)>& visit) const
+{
+    std::lock_guard lock(m_lock);
+    for (const ClanServer& server : m_servers)
+        visit(server);
+}
+
+bool ServerList::StoreAnswer(ClanServer& server, bool keepPlayers, bool keepRules)
+{
+    std::lock_guard lock(m_lock);
+    const int i = FindServer(server.m_strIP, server.m_strPort);
+    if (i < 0)
+        return false;
+    ClanServer& stored = m_servers[std::size_t(i)];
+    if (keepPlayers)
+        server.m_players = stored.m_players;
+    if (keepRules)
+        server.m_rules = stored.m_rules;
+    stored = server;
+    return true;
 }
 
 } // namespace tarvik

@@ -6,6 +6,7 @@
 #include "data/clan_server.h"
 #include "platform/archive.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ public:
     ClanServer GetServer(int index) const;
     int FindServer(const std::string& ip, const std::string& port) const;
     bool UpdateServer(const ClanServer& server);
+    // Notes the kind a server last answered (ClanServer::m_nQueryKind);
+    // false when the list does not hold it.
+    bool SetQueryKind(const std::string& ip, const std::string& port, int kind);
     int CountServer(const ClanServer& server) const;
     int GetServerCount() const;
     // Keeps the first of each IP-and-port pair (case-insensitive), in order.
@@ -46,6 +50,14 @@ public:
 
     // A snapshot of all servers.
     std::vector<ClanServer> Servers() const;
+    // Calls visit with each server in order, under the list's lock, without
+    // copying them (a large list's players and rules stay where they are).
+    void ForEachServer(const std::function<void(const ClanServer&)>& visit) const;
+    // Stores an answer over the server of the same address, like
+    // UpdateServer; the players or rules the answer did not carry (keep...)
+    // are taken from the stored server into server first. False when the
+    // list does not hold it.
+    bool StoreAnswer(ClanServer& server, bool keepPlayers, bool keepRules);
 
     std::recursive_mutex& Lock() const { return m_lock; }
 

@@ -646,6 +646,11 @@ void QueryEngine::FinishEntry(QueryEntry& e, bool force)
         return;
     CloseEntry(e);
     ReportEntry(e);
+    // What the answer was read into is in the result now.
+    std::vector<QueryPlayer>().swap(e.playerList);
+    std::vector<QueryRule>().swap(e.ruleList);
+    std::vector<QueryEntry::PlayerAsk>().swap(e.playerAsks);
+    std::string().swap(e.joined);
     EntryDone(e);
 }
 
@@ -710,6 +715,14 @@ void QueryEngine::ReportEntry(QueryEntry& e)
 
 // ---- many-server jobs ----
 
+// The status requests a task sends as soon as it is taken up.
+int QueryEngine::FirstPackets(const QueryTask& t)
+{
+    if (!t.allAtOnce || t.firstAloneMs > 0)
+        return 1;
+    return int(t.kinds.size());
+}
+
 bool QueryEngine::TasksWaiting() const
 {
     return m_tasks && m_nextTask < m_tasks->size();
@@ -732,7 +745,7 @@ void QueryEngine::AdmitTasks()
     // expected stay under what the pace carries in a second.
     const std::int64_t now = NowUs();
     while (m_tasksInFlight < m_openLimit && m_nextTask < tasks.size() && m_awaiting < m_pacer.ExpectedLimit()
-           && m_pacer.MayStart(now, tasks[m_nextTask].allAtOnce ? int(tasks[m_nextTask].kinds.size()) : 1)) {
+           && m_pacer.MayStart(now, FirstPackets(tasks[m_nextTask]))) {
         const std::size_t i = m_nextTask++;
         QueryTask& t = tasks[i];
         TaskState& s = m_taskState[i];
@@ -808,10 +821,17 @@ void QueryEngine::StartAttempt(std::size_t task, std::size_t attempt)
     e.attempt = attempt;
     e.adaptiveWalk = true;
     s.entries[attempt] = e.token;
-    if (hexen2 && t.allAtOnce
+    if (!t.allAtOnce)
+        return;
+    std::int64_t delayMs = 0;
+    if (attempt > 0)
+        delayMs = t.firstAloneMs;
+    if (hexen2
         && std::find(t.kinds.begin(), t.kinds.begin() + std::ptrdiff_t(attempt), int(QUERY_QUAKE))
-            != t.kinds.begin() + std::ptrdiff_t(attempt)) {
-        e.notBeforeUs = NowUs() + static_cast<std::int64_t>(kHexenStaggerMs) * 1000;
+            != t.kinds.begin() + std::ptrdiff_t(attempt))
+        delayMs = std::max<std::int64_t>(delayMs, kHexenStaggerMs);
+    if (delayMs > 0) {
+        e.notBeforeUs = NowUs() + delayMs * 1000;
         m_pending.pop_back();
         m_delayed.push_back(e.token);
     }
@@ -881,6 +901,8 @@ void QueryEngine::EntryDone(QueryEntry& e)
     if (!m_tasks)
         return;
     TaskState& s = m_taskState[e.task];
+    if (s.decided)
+        return;
     s.done[e.attempt] = 1;
     if (!e.failure.empty())
         s.errors[e.attempt] = e.failure;
@@ -909,12 +931,13 @@ void QueryEngine::DecideTask(std::size_t task)
         }
     }
     s.decided = true;
+    const std::size_t chosen = kept < n ? kept : n - 1;
+    t.server = std::move(s.results[chosen]);
+    t.written = s.reports[chosen].written;
     if (kept < n) {
-        t.server = s.results[kept];
         t.kind = t.kinds[kept];
         t.errorText = s.errors[kept];
     } else {
-        t.server = s.results[n - 1];
         t.kind = 0;
     }
     // The later kinds of an all-at-once task are no longer wanted.
@@ -927,6 +950,11 @@ void QueryEngine::DecideTask(std::size_t task)
         else if (!other.started)
             other.started = true; // never started: leave it out
     }
+    // Nothing reads a decided task's answers again: they go now, not at the
+    // end of the job, so a large job's memory follows what is in flight.
+    std::vector<ClanServer>().swap(s.results);
+    std::vector<QueryReport>().swap(s.reports);
+    std::vector<std::string>().swap(s.errors);
     t.finished = true;
     --m_tasksInFlight;
     if (*m_onFinished)

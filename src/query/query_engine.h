@@ -30,10 +30,15 @@ struct QueryTask {
     ClanServer server; // reads m_strIP and m_strPort; gets the kept answer
     std::vector<int> kinds{QUERY_QUAKE}; // kinds to try, most wanted first
     bool allAtOnce = false; // ask every kind at once rather than in turn
+    // With allAtOnce: the first kind goes alone, the others only when it
+    // has not answered this many milliseconds later (0: all go at once).
+    // For a server whose kind is known, which then costs one request.
+    int firstAloneMs = 0;
 
     // Outcome.
     bool finished = false;
     int kind = 0; // kind whose answer was kept; 0 when none answered
+    unsigned written = 0; // the fields (QueryReport) the kept answer wrote into server
     int lookupError = 0; // WinSock number when the host could not be resolved
     std::string address; // the dotted address that was asked
     std::string errorText; // an error text the server sent, or a socket failure
@@ -56,8 +61,8 @@ public:
     static constexpr int kHexenStaggerMs = 250;
     // A kind that has not answered once a later kind did gets this many of
     // the later kind's round trips more, and at least kHurryMinMs.
-    static constexpr int kHurryRoundTrips = 4;
-    static constexpr int kHurryMinMs = 250;
+    static constexpr int kHurryRoundTrips = 2;
+    static constexpr int kHurryMinMs = 100;
     // A hostile server could name new rules for ever; a real one has a few dozen.
     static constexpr std::size_t kMaxRules = kMaxQueryRules;
     // A QuakeWorld answer whose first datagram is long enough to have been
@@ -166,6 +171,7 @@ private:
     void DropLaterAttempts(const QueryEntry& e);
     void ReleaseDelayed(std::int64_t now);
     bool TasksWaiting() const;
+    static int FirstPackets(const QueryTask& t);
     void FirstAnswer(QueryEntry& e);
 
     // The running job.

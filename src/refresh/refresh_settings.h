@@ -4,7 +4,7 @@
 //   Refresh/OneAtATime       0 (default): the parallel refresh; 1: one server
 //                            at a time, trying the kinds in turn
 //   Refresh/ServersInFlight  servers asked at once by the parallel refresh at
-//                            most, default 1024, kept within 1..4096; an
+//                            most, default 2048, kept within 1..4096; an
 //                            upper bound: the pace decides how many go
 //   Refresh/PacketsPerSecond the pace's budget: status requests per second
 //                            at most (default 5000, kept within 10..100000);
@@ -15,7 +15,7 @@
 namespace tarvik {
 
 struct RefreshSettings {
-    static constexpr int kDefaultInFlight = 1024;
+    static constexpr int kDefaultInFlight = 2048;
     static constexpr int kMaxInFlight = 4096;
     static constexpr int kDefaultPacketsPerSecond = SendPacer::kDefaultPacketsPerSecond;
     static constexpr int kMinPacketsPerSecond = 10;

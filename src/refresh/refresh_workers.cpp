@@ -30,6 +30,18 @@ namespace {
 
 constexpr int kKindsInTurn[] = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
 
+// The kinds to ask a server, the one it last answered first.
+std::vector<int> KindsToAsk(int known)
+{
+    std::vector<int> kinds;
+    if (std::find(std::begin(kKindsInTurn), std::end(kKindsInTurn), known) != std::end(kKindsInTurn))
+        kinds.push_back(known);
+    for (const int kind : kKindsInTurn)
+        if (kind != known)
+            kinds.push_back(kind);
+    return kinds;
+}
+
 // What the row shows of a server, kept from the list before it is asked.
 struct ServerPlace {
     std::string ip;
@@ -178,9 +190,10 @@ public:
     }
 
     // A server that answered no kind: its row says so, the list keeps what
-    // it had.
+    // it had but notes the silence (the next refresh asks it early).
     void ShowTimeout(ServerUpdate& u, const ServerPlace& place)
     {
+        m_list->SetQueryKind(place.ip, place.port, ClanServer::kQueryKindSilent);
         const ClanServer t = TimeoutRecord(place);
         u.write = true;
         u.row = ServerRow::Of(t, ServerStatusPicture(m_job.nicknames, t));
@@ -188,12 +201,14 @@ public:
     }
 
     // A server that answered: stored, and its row rewritten unless its
-    // picture is 0.
-    void StoreAndShow(ServerUpdate& u, const ServerPlace& place, ClanServer working)
+    // picture is 0. The players and rules that written (QueryReport) does
+    // not name are the stored ones: working may have been asked without.
+    void StoreAndShow(ServerUpdate& u, const ServerPlace& place, ClanServer working,
+                      unsigned written = QueryReport::ALL)
     {
         working.m_strIP = place.ip;
         working.m_strPort = place.port;
-        m_list->UpdateServer(working);
+        m_list->StoreAnswer(working, !(written & QueryReport::PLAYER_LIST), !(written & QueryReport::RULES));
         const int picture = ServerStatusPicture(m_job.nicknames, working);
         if (picture != kPictureQuiet) {
             working.m_strAddress = place.address;
@@ -215,12 +230,14 @@ public:
         m_prog.ShowStatus(place.address);
 
         bool answered = false;
-        for (const int kind : kKindsInTurn) {
+        for (const int kind : KindsToAsk(working.m_nQueryKind)) {
             ClanServer attempt = working;
             if (m_engine.QueryServer(attempt, kind) == 1)
                 return 1; // stopped: window gone or job cancelled
             if (attempt.m_strName != kStatusTimeout) {
                 working = std::move(attempt);
+                if (working.m_strName != kStatusDown) // a closed port names no kind
+                    working.m_nQueryKind = kind;
                 answered = true;
                 break;
             }
@@ -301,7 +318,27 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
     places.reserve(job.rows.size());
     keys.reserve(job.rows.size());
     {
-        const std::vector<ClanServer> servers = r.m_list->Servers();
+        // The servers without their players and rules: an answer brings its
+        // own, and one that does not keeps the stored ones (StoreAndShow).
+        std::vector<ClanServer> servers;
+        servers.reserve(job.rows.size());
+        r.m_list->ForEachServer([&](const ClanServer& stored) {
+            ClanServer& s = servers.emplace_back();
+            s.m_nSortColumn = stored.m_nSortColumn;
+            s.m_nPlayers = stored.m_nPlayers;
+            s.m_nMaxPlayers = stored.m_nMaxPlayers;
+            s.m_nPing = stored.m_nPing;
+            s.m_nQueryKind = stored.m_nQueryKind;
+            s.m_strPort = stored.m_strPort;
+            s.m_strSpare1 = stored.m_strSpare1;
+            s.m_strName = stored.m_strName;
+            s.m_strAddress = stored.m_strAddress;
+            s.m_strIP = stored.m_strIP;
+            s.m_strLocation = stored.m_strLocation;
+            s.m_strMap = stored.m_strMap;
+            s.m_strPlayers = stored.m_strPlayers;
+            s.m_strSpare2 = stored.m_strSpare2;
+        });
         std::unordered_map<std::string, std::size_t> byEndpoint;
         byEndpoint.reserve(servers.size());
         auto endpoint = [](const std::string& ip, const std::string& port) {
@@ -316,12 +353,40 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
             ClanServer server = servers[it->second];
             places.push_back(PlaceOf(server, false));
             QueryTask t;
-            t.server = std::move(server);
-            t.kinds.assign(std::begin(kKindsInTurn), std::end(kKindsInTurn));
+            t.kinds = KindsToAsk(server.m_nQueryKind);
             t.allAtOnce = true;
+            // A server that answered before is asked its kind alone first:
+            // one request instead of two or three.
+            if (server.m_nQueryKind > 0)
+                t.firstAloneMs = QueryEngine::kRetryIntervalMs;
+            t.server = std::move(server);
             tasks.push_back(std::move(t));
             keys.push_back(row.key);
         }
+    }
+    // The servers that were silent last time go first: their time-outs
+    // then pass while the others are asked, instead of at the end.
+    {
+        std::vector<std::size_t> order(tasks.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+            return tasks[i].server.m_nQueryKind == ClanServer::kQueryKindSilent;
+        });
+        std::vector<QueryTask> orderedTasks;
+        std::vector<ServerPlace> orderedPlaces;
+        std::vector<int> orderedKeys;
+        orderedTasks.reserve(order.size());
+        orderedPlaces.reserve(order.size());
+        orderedKeys.reserve(order.size());
+        for (const std::size_t i : order) {
+            orderedTasks.push_back(std::move(tasks[i]));
+            orderedPlaces.push_back(std::move(places[i]));
+            orderedKeys.push_back(keys[i]);
+        }
+        tasks = std::move(orderedTasks);
+        places = std::move(orderedPlaces);
+        keys = std::move(orderedKeys);
     }
     const int steps = int(job.rows.size());
     r.m_prog.SetStepCount(unsigned(steps));
@@ -363,8 +428,12 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
         // when it is asked one kind after the other.
         if (t.kind == 0 && t.lookupError == 0)
             r.ShowTimeout(u, places[i]);
-        else
-            r.StoreAndShow(u, places[i], t.server);
+        else {
+            ClanServer answered = std::move(tasks[i].server);
+            if (answered.m_strName != kStatusDown) // a closed port names no kind
+                answered.m_nQueryKind = t.kind;
+            r.StoreAndShow(u, places[i], std::move(answered), t.written);
+        }
         r.Send(u);
     };
     {

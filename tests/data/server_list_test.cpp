@@ -54,6 +54,36 @@ TEST(ServerList, FindUpdateAndGet)
     EXPECT_EQ(Names(list), (std::vector<std::string>{"renamed"}));
 }
 
+// An answer stored over a server keeps the players and rules it did not
+// carry (the refresh asks with records that have none), and takes those it did.
+TEST(ServerList, StoreAnswerKeepsWhatTheAnswerLacks)
+{
+    ClanServer stored = Server("1.2.3.4", "26000", "old");
+    stored.m_players.resize(2);
+    stored.m_players[0].m_strName = "alice";
+    stored.m_rules = {"deathmatch=1"};
+    struct Case {
+        bool keepPlayers, keepRules;
+        std::size_t players;
+        std::vector<std::string> rules;
+    } cases[] = {{true, true, 2, {"deathmatch=1"}}, {false, true, 0, {"deathmatch=1"}}, {false, false, 0, {}}};
+    for (const auto& c : cases) {
+        ServerList list;
+        list.AddServer(stored);
+        ClanServer answer = Server("1.2.3.4", "26000", "new");
+        EXPECT_TRUE(list.StoreAnswer(answer, c.keepPlayers, c.keepRules));
+        const ClanServer now = list.GetServer(0);
+        EXPECT_EQ(now.m_strName, "new");
+        EXPECT_EQ(now.m_players.size(), c.players);
+        EXPECT_EQ(now.m_rules, c.rules);
+        EXPECT_EQ(answer, now) << "the caller's record shows what was stored";
+    }
+    ServerList list;
+    ClanServer missing = Server("9.9.9.9", "1");
+    EXPECT_FALSE(list.StoreAnswer(missing, true, true));
+    EXPECT_EQ(list.GetServerCount(), 0);
+}
+
 // Finding by address stays right through every change of the list: each
 // step is followed by a look-up of every address against a plain search.
 TEST(ServerList, FindFollowsEveryChange)

@@ -474,6 +474,53 @@ TEST_F(SimFixture, AnyStopsAskingOnceAnEarlierKindAnswered)
     EXPECT_LE(qw, 1);
 }
 
+// A server whose kind is known is asked that kind alone: one status request.
+// When it has changed (here a QuakeWorld server on the address of a known
+// Quake one) the other kinds follow a moment later and their answer is kept;
+// a silent server still gets every kind.
+TEST_F(SimFixture, KnownKindGoesFirstAlone)
+{
+    Serve({Populated(SimKind::QuakeWorld, "Known QW"), Populated(SimKind::QuakeWorld, "Changed"),
+           Server(SimKind::Silent, "")});
+    QueryEngine engine;
+    std::vector<QueryTask> tasks(3);
+    const std::vector<int> kinds[3] = {{QUERY_QUAKEWORLD, QUERY_QUAKE, QUERY_HEXEN2},
+                                       {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2},
+                                       {QUERY_QUAKEWORLD, QUERY_QUAKE, QUERY_HEXEN2}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        tasks[i].server = Record(i);
+        tasks[i].kinds = kinds[i];
+        tasks[i].allAtOnce = true;
+        tasks[i].firstAloneMs = QueryEngine::kRetryIntervalMs;
+    }
+    ASSERT_EQ(engine.QueryServers(tasks), 0);
+
+    EXPECT_EQ(tasks[0].kind, QUERY_QUAKEWORLD);
+    EXPECT_EQ(tasks[0].server.m_strName, "Known QW");
+    const auto known = RequestsOf(0);
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known[0].bytes, QuakeWorldStatusRequest());
+
+    EXPECT_EQ(tasks[1].kind, QUERY_QUAKEWORLD);
+    EXPECT_EQ(tasks[1].server.m_strName, "Changed");
+    const auto changed = RequestsOf(1);
+    ASSERT_GE(changed.size(), 2u);
+    EXPECT_EQ(changed[0].bytes, ServerInfoRequest(false));
+    const auto qw = std::find_if(changed.begin(), changed.end(),
+                                 [](const sim::SimRequest& r) { return r.bytes == QuakeWorldStatusRequest(); });
+    ASSERT_NE(qw, changed.end());
+    EXPECT_GE(qw->atMs - changed[0].atMs, QueryEngine::kRetryIntervalMs - 5);
+
+    EXPECT_EQ(tasks[2].kind, 0);
+    EXPECT_EQ(tasks[2].server.m_strName, "TIMEOUT");
+    std::map<std::string, int> asked;
+    for (const auto& r : RequestsOf(2))
+        ++asked[r.bytes];
+    EXPECT_EQ(asked[QuakeWorldStatusRequest()], 3);
+    EXPECT_EQ(asked[ServerInfoRequest(false)], 3);
+    EXPECT_EQ(asked[ServerInfoRequest(true)], 3);
+}
+
 TEST_F(SimFixture, AutoTriesTheKindsInTurn)
 {
     Serve({Server(SimKind::Silent, "")});

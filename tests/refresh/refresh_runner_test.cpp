@@ -162,7 +162,7 @@ TEST(RefreshSettings, DefaultsBoundsAndStore)
     TempSettings settings;
     RefreshSettings s = RefreshSettings::Load();
     EXPECT_FALSE(s.oneAtATime);
-    EXPECT_EQ(s.serversInFlight, 1024);
+    EXPECT_EQ(s.serversInFlight, 2048);
     EXPECT_EQ(s.packetsPerSecond, 5000);
     struct Case {
         const char* key;
@@ -179,7 +179,7 @@ TEST(RefreshSettings, DefaultsBoundsAndStore)
     }
     SettingsStore::WriteString("Refresh", "ServersInFlight", "lots");
     SettingsStore::WriteString("Refresh", "PacketsPerSecond", "fast");
-    EXPECT_EQ(RefreshSettings::Load().serversInFlight, 1024);
+    EXPECT_EQ(RefreshSettings::Load().serversInFlight, 2048);
     EXPECT_EQ(RefreshSettings::Load().packetsPerSecond, 5000);
     s.oneAtATime = true;
     s.serversInFlight = 8;

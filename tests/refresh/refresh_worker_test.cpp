@@ -6,6 +6,7 @@
 #include "refresh_fixture.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tarvik::test {
@@ -167,11 +168,14 @@ protected:
         EXPECT_EQ(o.stored[2].m_strLocation, "Lab");
         EXPECT_EQ(o.stored[3].m_strName, "Charlie"); // stored, row not rewritten
 
-        // The silent server: a TIMEOUT row, the stored entry untouched.
+        // The silent server: a TIMEOUT row, the stored entry untouched but
+        // for the note of its silence (the next refresh asks it first).
         using Row = std::array<std::string, kServerColumnCount>;
         EXPECT_EQ(o.rows.at(4).cells,
                   (Row{"TIMEOUT", "old.name", "9999ms", "127.0.0.1", std::to_string(m_ports[4]), "Lab", "", ""}));
-        EXPECT_EQ(o.stored[4], Stored(4));
+        ClanServer silent = Stored(4);
+        silent.m_nQueryKind = ClanServer::kQueryKindSilent;
+        EXPECT_EQ(o.stored[4], silent);
 
         // The closed port: stored as DOWN, keeping the rest of its entry.
         ClanServer down = Stored(5);
@@ -232,6 +236,47 @@ TEST_F(WholeList, BothModesGiveTheSameRowsAndStoredEntries)
     const auto statuses = frame.Statuses();
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "old.name"), 5 + 5);
     EXPECT_EQ(frame.Tail(3), (std::vector<std::string>{"pos:6", "clear", "end"}));
+}
+
+// A server that answered is asked its own kind alone the next time (one
+// status request instead of two or three); the rows and stored entries come
+// out as before, and the silent server is still asked every kind.
+TEST_F(WholeList, SecondRefreshAsksTheKnownKindAlone)
+{
+    const Outcome first = Run(false);
+    CheckOutcome(first);
+    std::vector<std::size_t> before;
+    for (std::size_t i = 0; i < m_ports.size(); ++i)
+        before.push_back(RequestsOf(i).size());
+    target.rows.clear();
+    target.written.clear();
+    target.deselected.clear();
+    const Outcome second = Run(false);
+    EXPECT_EQ(second.code, 0);
+    for (std::size_t i = 0; i < first.stored.size(); ++i)
+        EXPECT_EQ(WithoutPing(first.stored[i]), WithoutPing(second.stored[i])) << "entry " << i;
+    for (const auto& [row, r] : first.rows) {
+        EXPECT_EQ(r.picture, second.rows.at(row).picture) << "row " << row;
+        EXPECT_EQ(r.cells[0], second.rows.at(row).cells[0]) << "row " << row;
+    }
+
+    const std::string quake = ServerInfoRequest(false);
+    const std::string hexen = ServerInfoRequest(true);
+    const std::string qw = QuakeWorldStatusRequest();
+    auto statusAsks = [&](std::size_t i) {
+        std::map<std::string, int> asked;
+        const auto all = RequestsOf(i);
+        for (std::size_t k = before[i]; k < all.size(); ++k)
+            if (all[k].bytes == quake || all[k].bytes == hexen || all[k].bytes == qw)
+                ++asked[all[k].bytes];
+        return asked;
+    };
+    using Asks = std::map<std::string, int>;
+    EXPECT_EQ(statusAsks(0), (Asks{{quake, 1}}));
+    EXPECT_EQ(statusAsks(1), (Asks{{quake, 1}}));
+    EXPECT_EQ(statusAsks(2), (Asks{{qw, 1}}));
+    EXPECT_EQ(statusAsks(3), (Asks{{hexen, 1}}));
+    EXPECT_EQ(statusAsks(4), (Asks{{quake, 3}, {qw, 3}, {hexen, 3}}));
 }
 
 // ---- selection ----

@@ -300,7 +300,7 @@ TEST_F(OptionsSheetTest, TheNetworkPageEditsTheSettingsStore)
         EXPECT_EQ(Text(sheet, "listFileHost"), "lists.tarvik.org");
         EXPECT_EQ(Text(sheet, "newsAccount"), "tarviknews");
         EXPECT_EQ(Text(sheet, "reportAddress1"), "bugs@tarvik.org");
-        EXPECT_EQ(Child<QSpinBox>(sheet, "inFlight")->value(), 1024);
+        EXPECT_EQ(Child<QSpinBox>(sheet, "inFlight")->value(), 2048);
         EXPECT_EQ(Child<QSpinBox>(sheet, "packetsPerSecond")->value(), 5000);
         Child<QSpinBox>(sheet, "inFlight")->setValue(12);
         Child<QSpinBox>(sheet, "packetsPerSecond")->setValue(300);

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -115,15 +115,26 @@ void Simulator::Impl::CloseAll()
 
 void Simulator::Impl::Run()
 {
-    std::vector<pollfd> fds;
-    std::vector<std::size_t> owner; // fds[i] (i >= 1) belongs to servers[owner[i]]
-    fds.push_back({wake[0], POLLIN, 0});
-    owner.push_back(0);
+    // One readiness set for the wake pipe and every server's socket, so a
+    // wake-up costs what is ready, not a scan of thousands of sockets.
+    const int ready = ::epoll_create1(EPOLL_CLOEXEC);
+    if (ready < 0)
+        return;
+    constexpr std::uint64_t kWakeTag = ~std::uint64_t(0);
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kWakeTag;
+        ::epoll_ctl(ready, EPOLL_CTL_ADD, wake[0], &ev);
+    }
     for (std::size_t i = 0; i < servers.size(); ++i)
         if (servers[i].fd >= 0) {
-            fds.push_back({servers[i].fd, POLLIN, 0});
-            owner.push_back(i);
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = i;
+            ::epoll_ctl(ready, EPOLL_CTL_ADD, servers[i].fd, &ev);
         }
+    std::vector<epoll_event> events(256);
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> queue;
     std::uint64_t order = 0;
     char buf[kMaxDatagram + 1];
@@ -167,16 +178,20 @@ void Simulator::Impl::Run()
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(queue.top().due - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(left, 0, 60000));
         }
-        const int n = ::poll(fds.data(), fds.size(), timeout);
+        const int n = ::epoll_wait(ready, events.data(), int(events.size()), timeout);
         if (n < 0 && errno != EINTR)
             break;
         if (stopping.load())
             break;
+        bool woken = false;
         if (n > 0) {
-            for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & POLLIN))
+            for (int e = 0; e < n; ++e) {
+                if (events[std::size_t(e)].data.u64 == kWakeTag) {
+                    woken = true;
                     continue;
-                Server& s = servers[owner[i]];
+                }
+                const std::size_t owned = std::size_t(events[std::size_t(e)].data.u64);
+                Server& s = servers[owned];
                 for (int reads = 0; reads < kMaxReadsPerPass; ++reads) {
                     sockaddr_in from{};
                     socklen_t fromLen = sizeof from;
@@ -190,7 +205,7 @@ void Simulator::Impl::Run()
                         std::lock_guard lock(mutex);
                         if (requests.size() < kMaxRecorded)
                             requests.push_back(
-                                {owner[i], request,
+                                {owned, request,
                                  std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count()});
                     }
                     // Draw for every request, answered or not, so a given
@@ -213,7 +228,7 @@ void Simulator::Impl::Run()
                                    && !BuildMasterReplies(s.config, request, {}).empty()) {
                             Pending p{now + std::chrono::milliseconds(s.config.delayMs),
                                       order++,
-                                      owner[i],
+                                      owned,
                                       from,
                                       endlessDatagram(s),
                                       600000};
@@ -238,7 +253,7 @@ void Simulator::Impl::Run()
                         // The pieces of a split status answer after the first may come late.
                         const int delayMs =
                             s.config.delayMs + jitter + (status && k > 0 ? s.config.continuationDelayMs : 0);
-                        Pending p{now + std::chrono::milliseconds(delayMs), order++, owner[i], from,
+                        Pending p{now + std::chrono::milliseconds(delayMs), order++, owned, from,
                                   std::move(replies[k])};
                         if (delayMs == 0)
                             send(p);
@@ -246,11 +261,11 @@ void Simulator::Impl::Run()
                             queue.push(std::move(p));
                     }
                     if (status && s.config.faults.endlessContinuation && queue.size() < kMaxQueued)
-                        queue.push(Pending{now + std::chrono::milliseconds(s.config.delayMs + 1), order++, owner[i],
-                                           from, QuakeWorldContinuation(100), 600000});
+                        queue.push(Pending{now + std::chrono::milliseconds(s.config.delayMs + 1), order++, owned, from,
+                                           QuakeWorldContinuation(100), 600000});
                 }
             }
-            if (fds[0].revents & POLLIN) {
+            if (woken) {
                 char drain[64];
                 while (::read(wake[0], drain, sizeof drain) > 0) { }
             }
@@ -271,6 +286,7 @@ void Simulator::Impl::Run()
             }
         }
     }
+    ::close(ready);
 }
 
 Simulator::Simulator() : m_impl(std::make_unique<Impl>())

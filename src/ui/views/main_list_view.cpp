@@ -33,6 +33,7 @@ namespace tarvik::ui {
 namespace {
 
 constexpr int kFillPause = 100; // ms between the last row and clearing the bar
+constexpr int kWidenDelayMs = 40; // ms between the refill of a refresh and widening its columns
 
 } // namespace
 
@@ -210,19 +211,23 @@ std::vector<RecordListModel::Entry> MainListView::LinkEntries() const
     return entries;
 }
 
-std::vector<RecordListModel::Entry> MainListView::ServerEntries(const std::vector<ClanServer>& servers)
+std::vector<RecordListModel::Entry> MainListView::ServerEntries(const ServerList& list)
 {
     if (m_keysMode != m_mode) {
         m_serverKeys.clear();
         m_keysMode = m_mode;
     }
     ++m_fillCount;
-    m_serverKeys.reserve(servers.size());
     const std::vector<std::string> nicknames = MemberNicknames(*m_doc);
     std::vector<RecordListModel::Entry> entries;
-    entries.reserve(servers.size());
     std::string id;
-    for (const ClanServer& server : servers) {
+    // The rows are made from the stored servers in place, not from a copy
+    // of the whole list with its players and rules.
+    std::lock_guard lock(list.Lock());
+    const std::size_t count = std::size_t(list.GetServerCount());
+    m_serverKeys.reserve(count);
+    entries.reserve(count);
+    list.ForEachServer([&](const ClanServer& server) {
         EndpointKey(server.m_strIP, server.m_strPort, id);
         auto [it, added] = m_serverKeys.try_emplace(id, ServerKey{m_nextServerKey, 0, 0});
         if (added)
@@ -241,7 +246,7 @@ std::vector<RecordListModel::Entry> MainListView::ServerEntries(const std::vecto
             it->second.repeats = 0;
         }
         entries.push_back({key, ServerRow::Of(server, ServerStatusPicture(nicknames, server))});
-    }
+    });
     return entries;
 }
 
@@ -260,16 +265,19 @@ void MainListView::Fill(bool report)
     case ListColumns::Links: m_model->Reset(columns, LinkEntries()); break;
     case ListColumns::Servers: {
         const ServerList* list = ModeList();
-        const std::vector<ClanServer> servers = list ? list->Servers() : std::vector<ClanServer>{};
-        m_model->Reset(columns, ServerEntries(servers));
+        std::vector<RecordListModel::Entry> entries;
+        if (list)
+            entries = ServerEntries(*list);
+        const std::size_t count = entries.size();
+        m_model->Reset(columns, std::move(entries));
         // The bar shows the fill at its end for a moment, without holding up
         // the window.
         MainFrameLink* frame = report && list ? MainFrame() : nullptr;
         if (frame) {
-            frame->SetStepCount(unsigned(servers.size()));
-            if (!servers.empty())
+            frame->SetStepCount(unsigned(count));
+            if (count > 0)
                 frame->ShowStatus("");
-            frame->SetProgressPos(int(servers.size()));
+            frame->SetProgressPos(int(count));
             QTimer::singleShot(kFillPause, this, [] {
                 if (MainFrameLink* f = MainFrame())
                     f->ClearStatus();
@@ -306,7 +314,12 @@ void MainListView::RefreshAll()
         return;
     // Every server of the list keeps its row while the refresh rewrites
     // them, so servers whose rows the refresh leaves alone do not vanish.
-    WidenColumnsToContents();
+    // The columns are widened a moment later, after the window has drawn
+    // the refilled list: both at once would hold it up for twice as long.
+    QTimer::singleShot(kWidenDelayMs, this, [this] {
+        if (m_doc && IsServerMode(m_mode))
+            WidenColumnsToContents();
+    });
     std::vector<int> keys;
     keys.reserve(std::size_t(m_model->rowCount()));
     for (int r = 0; r < m_model->rowCount(); ++r)

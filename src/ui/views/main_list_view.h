@@ -152,7 +152,7 @@ private:
     std::vector<RecordListModel::Entry> MemberEntries() const;
     std::vector<RecordListModel::Entry> WarEntries() const;
     std::vector<RecordListModel::Entry> LinkEntries() const;
-    std::vector<RecordListModel::Entry> ServerEntries(const std::vector<ClanServer>& servers);
+    std::vector<RecordListModel::Entry> ServerEntries(const ServerList& list);
     void StartRefresh(bool selection, std::vector<int> keys);
     void DeselectKey(int key);
     void OnSelectionChanged();
