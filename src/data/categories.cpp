@@ -1,5 +1,7 @@
 #include "data/categories.h"
 
+#include "data/clan_server.h"
+
 namespace tarvik {
 
 int CategoryPlace(int id)
@@ -59,6 +61,28 @@ const char* CategoryName(int id)
     case IDS_PAINKEEP: return "PainKeep Mod";
     case ID_BUDDY_SERVERS: return "Buddies";
     default: return nullptr;
+    }
+}
+
+int CategoryGame(int id)
+{
+    switch (id) {
+    case IDS_QWORLD_SERVERS:
+    case IDS_QW_LIMBO:
+    case IDS_QW_DEATHMATCH:
+    case IDS_QW_CTF:
+    case IDS_TEAM_FORTRESS:
+    case IDS_OTHER_MOD: return GAME_QUAKEWORLD;
+    case IDS_QUAKE_SERVERS:
+    case IDS_QUAKE_CTF:
+    case IDS_QUAKE_AMERICA:
+    case IDS_QUAKE_EUROPE:
+    case IDS_QUAKE_AUSTRALIA: return GAME_QUAKE;
+    case IDS_HEXEN2_SERVERS:
+    case IDS_HEXEN2_LIMBO:
+    case IDS_HEXEN2_DEATHMATCH:
+    case IDS_HEXEN2_CTF: return GAME_HEXEN2;
+    default: return GAME_NONE;
     }
 }
 

@@ -42,4 +42,9 @@ int CategoryPlace(int id);
 // The string-table name of a category id, or nullptr for ids without one.
 const char* CategoryName(int id);
 
+// The game (GameKind: GAME_QUAKE, GAME_QUAKEWORLD, GAME_HEXEN2) whose
+// servers a category holds by its place in the tree, GAME_NONE for the
+// lists of any game (frequent servers, search results, PainKeep, buddies).
+int CategoryGame(int id);
+
 } // namespace tarvik

@@ -823,13 +823,15 @@ void QueryEngine::StartAttempt(std::size_t task, std::size_t attempt)
     s.entries[attempt] = e.token;
     if (!t.allAtOnce)
         return;
+    // The kinds after the first wait while it goes alone; Hexen II waits
+    // a moment more behind a Quake request.
     std::int64_t delayMs = 0;
     if (attempt > 0)
         delayMs = t.firstAloneMs;
     if (hexen2
         && std::find(t.kinds.begin(), t.kinds.begin() + std::ptrdiff_t(attempt), int(QUERY_QUAKE))
             != t.kinds.begin() + std::ptrdiff_t(attempt))
-        delayMs = std::max<std::int64_t>(delayMs, kHexenStaggerMs);
+        delayMs += kHexenStaggerMs;
     if (delayMs > 0) {
         e.notBeforeUs = NowUs() + delayMs * 1000;
         m_pending.pop_back();

@@ -1,5 +1,6 @@
 #include "refresh/refresh_workers.h"
 
+#include "data/categories.h"
 #include "data/clan_document.h"
 #include "net/network_job.h"
 #include "platform/main_frame_link.h"
@@ -29,6 +30,22 @@ std::vector<RefreshRow> RefreshJob::RowsOf(const ServerList& list)
 namespace {
 
 constexpr int kKindsInTurn[] = {QUERY_QUAKE, QUERY_QUAKEWORLD, QUERY_HEXEN2};
+
+// A server not asked before in a category of one game is asked that game's
+// kind alone for this long before the others follow: a server from a
+// QuakeWorld master costs one request, not two.
+constexpr int kCategoryAloneMs = 250;
+
+// The query kind of the game a category holds, 0 for a list of any game.
+int CategoryQueryKind(int mode)
+{
+    switch (CategoryGame(mode)) {
+    case GAME_QUAKE: return QUERY_QUAKE;
+    case GAME_QUAKEWORLD: return QUERY_QUAKEWORLD;
+    case GAME_HEXEN2: return QUERY_HEXEN2;
+    default: return 0;
+    }
+}
 
 // The kinds to ask a server, the one it last answered first.
 std::vector<int> KindsToAsk(int known)
@@ -314,6 +331,7 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
     std::vector<QueryTask> tasks;
     std::vector<ServerPlace> places;
     std::vector<int> keys;
+    const int categoryKind = CategoryQueryKind(job.mode);
     tasks.reserve(job.rows.size());
     places.reserve(job.rows.size());
     keys.reserve(job.rows.size());
@@ -353,12 +371,18 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
             ClanServer server = servers[it->second];
             places.push_back(PlaceOf(server, false));
             QueryTask t;
-            t.kinds = KindsToAsk(server.m_nQueryKind);
             t.allAtOnce = true;
-            // A server that answered before is asked its kind alone first:
-            // one request instead of two or three.
-            if (server.m_nQueryKind > 0)
+            if (server.m_nQueryKind > 0) {
+                // A server that answered before is asked its kind alone
+                // first: one request instead of two or three.
+                t.kinds = KindsToAsk(server.m_nQueryKind);
                 t.firstAloneMs = QueryEngine::kRetryIntervalMs;
+            } else if (server.m_nQueryKind == 0 && categoryKind != 0) {
+                t.kinds = KindsToAsk(categoryKind);
+                t.firstAloneMs = kCategoryAloneMs;
+            } else {
+                t.kinds = KindsToAsk(0);
+            }
             t.server = std::move(server);
             tasks.push_back(std::move(t));
             keys.push_back(row.key);

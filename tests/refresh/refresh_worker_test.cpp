@@ -263,15 +263,19 @@ TEST_F(WholeList, SecondRefreshAsksTheKnownKindAlone)
     const std::string quake = ServerInfoRequest(false);
     const std::string hexen = ServerInfoRequest(true);
     const std::string qw = QuakeWorldStatusRequest();
-    auto statusAsks = [&](std::size_t i) {
+    auto statusAsks = [&](std::size_t i, bool firstRun = false) {
         std::map<std::string, int> asked;
         const auto all = RequestsOf(i);
-        for (std::size_t k = before[i]; k < all.size(); ++k)
+        for (std::size_t k = firstRun ? 0 : before[i]; k < (firstRun ? before[i] : all.size()); ++k)
             if (all[k].bytes == quake || all[k].bytes == hexen || all[k].bytes == qw)
                 ++asked[all[k].bytes];
         return asked;
     };
     using Asks = std::map<std::string, int>;
+    // The first time, the list's category (Quake servers) names the kind
+    // its servers are asked alone first.
+    EXPECT_EQ(statusAsks(0, true), (Asks{{quake, 1}}));
+    EXPECT_EQ(statusAsks(1, true), (Asks{{quake, 1}}));
     EXPECT_EQ(statusAsks(0), (Asks{{quake, 1}}));
     EXPECT_EQ(statusAsks(1), (Asks{{quake, 1}}));
     EXPECT_EQ(statusAsks(2), (Asks{{qw, 1}}));

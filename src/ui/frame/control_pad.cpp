@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarvik::ui {
@@ -78,6 +79,10 @@ ControlPad::ControlPad(QWidget* parent) : QWidget(parent)
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(14);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    m_progressTimer->setInterval(kProgressPaintMs);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { m_progress->setValue(m_progressValue); });
 
     m_status = new QLineEdit(this);
     m_status->setObjectName(QStringLiteral("statusLine"));
@@ -170,23 +175,33 @@ void ControlPad::ShowStatus(const QString& text)
 {
     m_status->setText(text);
     m_status->setCursorPosition(0);
-    m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
+    SetProgressValue(m_progressValue + 1);
 }
 
 void ControlPad::ClearStatus()
 {
     m_status->clear();
+    m_progressTimer->stop();
+    m_progressValue = 0;
     m_progress->setValue(0);
 }
 
 void ControlPad::SetStepCount(unsigned steps)
 {
     m_progress->setRange(0, int(std::min(steps, 65535u)));
+    SetProgressValue(m_progressValue);
 }
 
 void ControlPad::SetProgressPos(int pos)
 {
-    m_progress->setValue(std::clamp(pos, 0, m_progress->maximum()));
+    SetProgressValue(pos);
+}
+
+void ControlPad::SetProgressValue(int value)
+{
+    m_progressValue = std::clamp(value, 0, m_progress->maximum());
+    if (!m_progressTimer->isActive())
+        m_progressTimer->start();
 }
 
 QString ControlPad::StatusText() const
@@ -195,7 +210,7 @@ QString ControlPad::StatusText() const
 }
 int ControlPad::ProgressPos() const
 {
-    return m_progress->value();
+    return m_progressValue;
 }
 int ControlPad::ProgressMax() const
 {

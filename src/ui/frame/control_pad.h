@@ -10,6 +10,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabBar;
+class QTimer;
 
 namespace tarvik::ui {
 
@@ -53,7 +54,15 @@ private:
     QPushButton* m_refresh;
     QComboBox* m_game;
     QTabBar* m_tabs;
+    void SetProgressValue(int value);
+
     QProgressBar* m_progress;
+    // The bar repaints itself at once on every change; the value it shows
+    // follows m_progressValue at most every kProgressPaintMs, so a refresh
+    // that finishes thousands of servers a second does not repaint it each.
+    static constexpr int kProgressPaintMs = 100;
+    QTimer* m_progressTimer;
+    int m_progressValue = 0;
     QLineEdit* m_status;
     bool m_silent = false;
 };

@@ -162,8 +162,11 @@ bool MainListView::SelectKey(int key)
 
 void MainListView::DeselectKey(int key)
 {
+    // Most answered rows are not selected: nothing to do for them.
+    if (!selectionModel()->hasSelection())
+        return;
     const QModelIndex index = IndexOfKey(key);
-    if (index.isValid())
+    if (index.isValid() && selectionModel()->isRowSelected(index.row(), index.parent()))
         selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
@@ -371,22 +374,42 @@ void MainListView::StartRefresh(bool selection, std::vector<int> keys)
 
 void MainListView::OnServerFinished(ServerUpdate u)
 {
-    // What lands after the mode changed, the toggle was cleared or a newer
-    // refresh began is dropped here, on the thread that changes them.
-    if (u.job != m_refreshJob || m_mode != m_refreshMode || !m_refreshRunning)
-        return;
-    if (MainFrameLink* frame = MainFrame()) {
-        if (!u.statuses.empty())
-            frame->ShowStatus(u.statuses.back());
+    std::vector<ServerUpdate> one;
+    one.push_back(std::move(u));
+    OnServersFinished(std::move(one));
+}
+
+void MainListView::OnServersFinished(std::vector<ServerUpdate> updates)
+{
+    // The status line and the bar show where the batch ended.
+    std::string status;
+    bool named = false;
+    int progress = -1;
+    for (ServerUpdate& u : updates) {
+        // What lands after the mode changed, the toggle was cleared or a
+        // newer refresh began is dropped here, on the thread that changes
+        // them.
+        if (u.job != m_refreshJob || m_mode != m_refreshMode || !m_refreshRunning)
+            continue;
+        if (!u.statuses.empty()) {
+            status = std::move(u.statuses.back());
+            named = true;
+        }
         if (u.progress >= 0)
-            frame->SetProgressPos(u.progress);
+            progress = u.progress;
+        if (u.write) {
+            m_writtenKeys.insert(u.key);
+            m_model->QueueServerRow(u.key, std::move(u.row));
+        }
+        if (u.deselect)
+            DeselectKey(u.key);
     }
-    if (u.write) {
-        m_writtenKeys.insert(u.key);
-        m_model->QueueServerRow(u.key, std::move(u.row));
+    if (MainFrameLink* frame = MainFrame()) {
+        if (named)
+            frame->ShowStatus(status);
+        if (progress >= 0)
+            frame->SetProgressPos(progress);
     }
-    if (u.deselect)
-        DeselectKey(u.key);
 }
 
 void MainListView::OnJobEnded(int job, int exitCode)
