@@ -56,6 +56,8 @@ const Peer kQw{"qw", QUERY_QUAKEWORLD, "qws", "Loopback QW", "Tester", 4, 12};
 const Peer kNq{"nq", QUERY_QUAKE, "qs", "Loopback QS", "NqGuy", 4, 11};
 const Peer kDp{"dp", QUERY_QUAKE, "qs", "Loopback DP", "DpGuy", 4, 11};
 const Peer kQwBusy{"qwbusy", QUERY_QUAKEWORLD, "qws", "Loopback QW", "", 4, 12};
+// A darkplaces used by the several-players check alone.
+const Peer kDpMany{"dpmany", QUERY_QUAKE, "qs", "Loopback DP", "", 4, 11};
 
 std::string Env(const std::string& name)
 {
@@ -427,13 +429,14 @@ TEST(BusyQuakeWorldPeer, ReadsAllThirtyTwoPlayers)
 // and gets each exactly once. A NetQuake server keeps one connection per address, so each connector sends
 // from its own loopback address (127.0.0.11, .12, ...; all of 127/8 is this
 // machine).
-TEST(WindowedPlayersPeer, EveryPlayerOnceWhenAskedAFewAtATime)
+// darkplaces answers about one player request a second per address (the
+// engine then asks one at a time) and keeps a killed connector's slot a
+// while, so its check runs on a darkplaces of its own.
+class WindowedPlayersPeer : public testing::TestWithParam<Peer> { };
+
+TEST_P(WindowedPlayersPeer, EveryPlayerOnceWhenAskedAFewAtATime)
 {
-    // quakespasm only: darkplaces answers about one player request a second
-    // per address and keeps a killed connector's slot a while, which makes a
-    // multi-player check on it depend on what ran before; its one connected
-    // player is read whole above.
-    const Peer& p = kNq;
+    const Peer& p = GetParam();
     REQUIRE_PEER(p);
     // Runs the connector tool with its socket bound to the given source address.
     const QString wrapper = QStringLiteral("import socket, sys, runpy\n"
@@ -504,6 +507,9 @@ TEST(WindowedPlayersPeer, EveryPlayerOnceWhenAskedAFewAtATime)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, WindowedPlayersPeer, ::testing::Values(kNq, kDpMany),
+                         [](const testing::TestParamInfo<Peer>& info) { return std::string(info.param.key); });
 
 // The refresh's way (each kind in turn) and the all-at-once way find the same
 // kind and name for every real server, in the engine and in tarvik-cli.

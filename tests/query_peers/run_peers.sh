@@ -10,12 +10,14 @@ prog=$1; src=$2; shift 2
 peers=$src/tests/peers
 export QW_PORT=${QW_PORT:-27611} NQ_PORT=${NQ_PORT:-26611} DP_PORT=${DP_PORT:-26612}
 BUSY_QW_PORT=${BUSY_QW_PORT:-27613}   # a second mvdsv with 32 slots, all taken
+DPMANY_PORT=${DPMANY_PORT:-26614}     # a second darkplaces for the several-players check alone
 RUN=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-query-peers.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   "$peers/stop.sh" "$RUN" >/dev/null 2>&1
   [ -d "$RUN/busy" ] && "$peers/stop.sh" "$RUN/busy" >/dev/null 2>&1
+  [ -d "$RUN/dpmany" ] && "$peers/stop.sh" "$RUN/dpmany" >/dev/null 2>&1
   rm -rf "$RUN"
 }
 trap cleanup EXIT
@@ -83,10 +85,18 @@ if [[ " ${up[*]} " == *" qw "* ]] && ! probe qw "$BUSY_QW_PORT"; then
     done
   fi
 fi
+# A darkplaces of its own for the several-players check: a slot of a killed
+# connector stays taken a while, so no other check may have used it first.
+dpmany=
+if [[ " ${up[*]} " == *" dp "* ]] && ! probe dp "$DPMANY_PORT"; then
+  mkdir -p "$RUN/dpmany"
+  DP_PORT=$DPMANY_PORT timeout 120 "$peers/start.sh" "$RUN/dpmany" 200 dp > "$RUN/dpmany/start.out" 2>&1 || true
+  for _ in $(seq 1 10); do probe dp "$DPMANY_PORT" && { dpmany=1; break; }; done
+fi
 sleep 3   # the connectors' handshakes take a few packets
 
-export TARVIK_PEERS_UP="${up[*]}${busy:+ qwbusy}" TARVIK_PEER_QW_PORT=$QW_PORT TARVIK_PEER_NQ_PORT=$NQ_PORT TARVIK_PEER_DP_PORT=$DP_PORT
-export TARVIK_PEER_QWBUSY_PORT=$BUSY_QW_PORT
+export TARVIK_PEERS_UP="${up[*]}${busy:+ qwbusy}${dpmany:+ dpmany}" TARVIK_PEER_QW_PORT=$QW_PORT TARVIK_PEER_NQ_PORT=$NQ_PORT TARVIK_PEER_DP_PORT=$DP_PORT
+export TARVIK_PEER_QWBUSY_PORT=$BUSY_QW_PORT TARVIK_PEER_DPMANY_PORT=$DPMANY_PORT
 for k in qw nq dp; do
   [ -n "${why[$k]:-}" ] && export "TARVIK_PEER_WHY_${k^^}=${why[$k]}"
 done
