@@ -4,10 +4,12 @@
 // thread that measures the longest stall of its event loop.
 //
 //   build/bench/bench_window [--sizes 1000,20000] [--refreshes N] [--no-fixed] [--no-baselines]
-//                            [--in-flight N] [--rate N]
+//                            [--in-flight N] [--rate N] [--one-game]
 //
 // --in-flight and --rate set Refresh/ServersInFlight and
 // Refresh/PacketsPerSecond for the refreshes (default: the defaults).
+// --one-game makes every answering server a Quake server, as a list from a
+// master of the category's game is (default: the mix of bench_servers.h).
 //
 // For each size it prints: showing the category (time, longest stall),
 // sorting by ping, three refreshes with the default settings, one with the
@@ -361,6 +363,7 @@ struct Options {
     int refreshes = 3;
     bool fixed = true;
     bool baselines = true;
+    bool oneGame = false; // every answering server a Quake one, as the category says
     int inFlight = 0; // 0: the default setting
     int rate = 0;
 };
@@ -369,7 +372,8 @@ void RunSize(const ChildServers& servers, const Options& options)
 {
     const int count = int(servers.ports.size());
     const bool big = Big(count);
-    std::printf("== %d servers (%s players and rules each)\n", count, big ? "2 / 4" : "8 / 15");
+    std::printf("== %d servers (%s players and rules each%s)\n", count, big ? "2 / 4" : "8 / 15",
+                options.oneGame ? "; every answering one a Quake server" : "");
 
     QTemporaryDir quakeDir;
     ClanDocument doc;
@@ -460,12 +464,14 @@ int main(int argc, char** argv)
             options.inFlight = std::atoi(argv[++i]);
         } else if (arg == "--rate" && i + 1 < argc) {
             options.rate = std::atoi(argv[++i]);
+        } else if (arg == "--one-game") {
+            options.oneGame = true;
         } else if (arg == "--no-baselines") {
             options.baselines = false;
         } else {
             std::fprintf(stderr,
                          "usage: bench_window [--sizes N,M] [--refreshes N] [--in-flight N] [--rate N] [--no-fixed] "
-                         "[--no-baselines]\n");
+                         "[--no-baselines] [--one-game]\n");
             return 2;
         }
     }
@@ -486,7 +492,14 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<ChildServers>> servers;
     for (int count : sizes) {
         servers.push_back(std::make_unique<ChildServers>());
-        if (!servers.back()->Start(bench::BenchServers(count, Big(count) ? 2 : 8, Big(count) ? 4 : 15))) {
+        auto configs = bench::BenchServers(count, Big(count) ? 2 : 8, Big(count) ? 4 : 15);
+        // A list as a master gives it: every answering server speaks the
+        // game of the category (Quake), the silent tenth stays.
+        if (options.oneGame)
+            for (auto& c : configs)
+                if (c.kind != sim::SimKind::Silent)
+                    c.kind = sim::SimKind::Quake;
+        if (!servers.back()->Start(configs)) {
             std::fprintf(stderr, "bench_window: the simulated servers did not start\n");
             return 1;
         }

@@ -172,11 +172,11 @@ TEST(ServerList, DamagedListLeavesContents)
 {
     ServerList list;
     list.AddServer(Server("1.2.3.4", "1", "kept"));
-    for (const std::string bytes : {std::string("\x02\0\0\0\0", 5), std::string("\xFF\xFF\xFF\x7F", 4),
-                                    std::string("\x01\0\0\0"
-                                                "\0\7"
-                                                "0.0.0.0",
-                                                13)}) {
+    for (const std::string& bytes : {std::string("\x02\0\0\0\0", 5), std::string("\xFF\xFF\xFF\x7F", 4),
+                                     std::string("\x01\0\0\0"
+                                                 "\0\7"
+                                                 "0.0.0.0",
+                                                 13)}) {
         Archive in(bytes);
         EXPECT_THROW(list.Serialize(in), ArchiveException);
         EXPECT_EQ(Names(list), (std::vector<std::string>{"kept"}));

@@ -144,10 +144,12 @@ TEST(PacedJob, LossAndBudgetsAgainstTheSimulator)
         // The budget over any second, with a margin for a burst and for the
         // resends that fall due while the pace is spent.
         EXPECT_LE(most, c.budget * 11 / 10 + c.budget * SendPacer::kBurstMs / 1000 + 5) << at.size() << " requests";
-        if (c.loss >= 0.3)
+        if (c.loss >= 0.3) {
             EXPECT_LT(engine.LastRate(), c.budget); // slowed down
-        if (c.loss == 0.0)
+        }
+        if (c.loss == 0.0) {
             EXPECT_EQ(engine.LastRate(), c.budget); // never slowed
+        }
     }
 }
 

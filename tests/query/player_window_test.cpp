@@ -99,14 +99,16 @@ TEST(PlayerWindow, EveryPlayerOnceUnderLossAndReordering)
             std::vector<std::string> expectedRules{RuleInfoRequest("")};
             for (int r = 0; r < 10; ++r)
                 expectedRules.push_back(RuleInfoRequest("rule" + std::to_string(r)));
-            if (c.loss == 0)
+            if (c.loss == 0) {
                 EXPECT_EQ(ruleOrder, expectedRules);
+            }
             // In order and without loss none is sent twice. (An answer that
             // overtakes an older request makes the engine ask one at a time,
             // the older ones again, as for a server that drops close requests.)
-            if (c.loss == 0 && c.jitterMs == 0)
+            if (c.loss == 0 && c.jitterMs == 0) {
                 for (int p = 0; p < 16; ++p)
                     EXPECT_EQ(times[PlayerInfoRequest(p)], 1) << p;
+            }
         }
     }
 }

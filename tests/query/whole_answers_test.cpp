@@ -69,8 +69,9 @@ TEST_P(WholeAnswers, EveryPartIsRead)
     config.faults.badPlayerLine = c.badLine;
     const auto datagrams = sim::BuildReplies(config, std::string("\xff\xff\xff\xffstatus\n", 11));
     ASSERT_EQ(datagrams.size(), c.datagrams); // the answer is sent as the case says
-    if (c.datagrams == 1)
+    if (c.datagrams == 1) {
         ASSERT_GT(datagrams[0].size(), 2000u);
+    }
 
     sim::Simulator sim;
     std::string error;

@@ -68,8 +68,9 @@ TEST(DemoFilter, DemoServersShowFlagsColouredNamesAndFilter)
     for (int r = 0; r < view.model()->rowCount(); ++r) {
         const QModelIndex location = view.model()->index(r, kLocationColumn);
         EXPECT_FALSE(location.data(Qt::ToolTipRole).toString().isEmpty()) << r;
-        if (flags)
+        if (flags) {
             EXPECT_FALSE(location.data(Qt::DecorationRole).value<QIcon>().isNull()) << r;
+        }
         const QByteArray bytes =
             view.model()->index(r, kServerNameColumn).data(QuakeNameDelegate::QuakeBytesRole).toByteArray();
         coloured += HasQuakeCharacters(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ? 1 : 0;

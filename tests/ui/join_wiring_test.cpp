@@ -201,8 +201,9 @@ TEST_F(JoinTest, SpectatorAndPasswordLaunchesWriteTheirChoicesIntoThatLaunchsScr
         const std::string text = read(script);
         for (const std::string& line : c.lines)
             EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-        if (!c.typed)
+        if (!c.typed) {
             EXPECT_EQ(text.find(secret), std::string::npos);
+        }
     }
 
     // A typed password, then the document saved and the settings written:
