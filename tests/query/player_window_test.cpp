@@ -2,6 +2,7 @@
 // in number order, under loss and with replies out of order; the rule walk
 // stays one request at a time.
 
+#include "ask_one_server.h"
 #include "query/quake_protocol.h"
 #include "query/query_engine.h"
 #include "simulator.h"
@@ -61,18 +62,9 @@ TEST(PlayerWindow, EveryPlayerOnceUnderLossAndReordering)
             sim::Simulator sim;
             std::string error;
             ASSERT_TRUE(sim.Start({Crowded(c.loss, c.jitterMs, seed)}, error)) << error;
-            ClanServer s;
-            s.m_strIP = "127.0.0.1";
-            s.m_strPort = std::to_string(sim.Ports().at(0));
+            ClanServer s = test::LoopbackServer(std::to_string(sim.Ports().at(0)));
             QueryEngine engine;
-            if (c.manyServerJob) {
-                std::vector<QueryTask> tasks(1);
-                tasks[0].server = s;
-                ASSERT_EQ(engine.QueryServers(tasks), 0);
-                s = tasks[0].server;
-            } else {
-                ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
-            }
+            ASSERT_EQ(test::AskOneServer(engine, s, QUERY_QUAKE, c.manyServerJob), 0);
             ASSERT_EQ(s.m_strName, "Crowded");
             ASSERT_EQ(s.m_players.size(), 16u);
             for (int p = 0; p < 16; ++p) {

@@ -3,6 +3,7 @@
 // player line that cannot be read; in the one-server and the many-server job.
 // And the ping of a server whose first request was lost.
 
+#include "ask_one_server.h"
 #include "query/query_engine.h"
 #include "simulator.h"
 
@@ -76,21 +77,11 @@ TEST_P(WholeAnswers, EveryPartIsRead)
     sim::Simulator sim;
     std::string error;
     ASSERT_TRUE(sim.Start({config}, error)) << error;
-    ClanServer s;
-    s.m_strIP = "127.0.0.1";
-    s.m_strPort = std::to_string(sim.Ports().at(0));
+    ClanServer s = test::LoopbackServer(std::to_string(sim.Ports().at(0)));
     QueryEngine engine;
     testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
-    if (manyServerJob) {
-        std::vector<QueryTask> tasks(1);
-        tasks[0].server = s;
-        tasks[0].kinds = {QUERY_QUAKEWORLD};
-        ASSERT_EQ(engine.QueryServers(tasks), 0);
-        s = tasks[0].server;
-    } else {
-        ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKEWORLD), 0);
-    }
+    ASSERT_EQ(test::AskOneServer(engine, s, QUERY_QUAKEWORLD, manyServerJob), 0);
     const auto took = std::chrono::steady_clock::now() - started;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(s.m_strName, "Busy Server");
@@ -152,19 +143,9 @@ TEST(HonestPing, ALostFirstRequestCostsItsResendOnly)
         sim::Simulator sim;
         std::string error;
         ASSERT_TRUE(sim.Start({config}, error)) << error;
-        ClanServer s;
-        s.m_strIP = "127.0.0.1";
-        s.m_strPort = std::to_string(sim.Ports().at(0));
+        ClanServer s = test::LoopbackServer(std::to_string(sim.Ports().at(0)));
         QueryEngine engine;
-        if (c.manyServerJob) {
-            std::vector<QueryTask> tasks(1);
-            tasks[0].server = s;
-            tasks[0].kinds = {c.queryKind};
-            ASSERT_EQ(engine.QueryServers(tasks), 0);
-            s = tasks[0].server;
-        } else {
-            ASSERT_EQ(engine.QueryServer(s, c.queryKind), 0);
-        }
+        ASSERT_EQ(test::AskOneServer(engine, s, c.queryKind, c.manyServerJob), 0);
         ASSERT_EQ(s.m_strName, "Lost Once");
         ASSERT_GE(sim.Requests().size(), 2u); // the first request was sent again
         // The resend comes a second after the first request; an answer on

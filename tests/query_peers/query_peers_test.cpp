@@ -5,6 +5,7 @@
 // can show a misreading of what real servers send. qstat's reading of the
 // same servers is the second opinion.
 
+#include "ask_one_server.h"
 #include "data/clan_server.h"
 #include "query/quakeworld_protocol.h"
 #include "query/query_engine.h"
@@ -96,9 +97,7 @@ std::string PortOf(const Peer& p)
 
 ClanServer Ask(const Peer& p, int kind)
 {
-    ClanServer s;
-    s.m_strIP = "127.0.0.1";
-    s.m_strPort = PortOf(p);
+    ClanServer s = test::LoopbackServer(PortOf(p));
     QueryEngine engine;
     EXPECT_EQ(engine.QueryServer(s, kind), 0);
     return s;
@@ -396,19 +395,9 @@ TEST(BusyQuakeWorldPeer, ReadsAllThirtyTwoPlayers)
     std::cout << " bytes\n";
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many ? "many-server job" : "one-server job");
-        ClanServer s;
-        s.m_strIP = "127.0.0.1";
-        s.m_strPort = PortOf(kQwBusy);
+        ClanServer s = test::LoopbackServer(PortOf(kQwBusy));
         QueryEngine engine;
-        if (many) {
-            std::vector<QueryTask> tasks(1);
-            tasks[0].server = s;
-            tasks[0].kinds = {QUERY_QUAKEWORLD};
-            ASSERT_EQ(engine.QueryServers(tasks), 0);
-            s = tasks[0].server;
-        } else {
-            ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKEWORLD), 0);
-        }
+        ASSERT_EQ(test::AskOneServer(engine, s, QUERY_QUAKEWORLD, many), 0);
         EXPECT_EQ(s.m_strName, "Loopback QW");
         EXPECT_EQ(s.m_nMaxPlayers, 32);
         ASSERT_EQ(s.m_players.size(), 32u);
@@ -478,18 +467,9 @@ TEST_P(WindowedPlayersPeer, EveryPlayerOnceWhenAskedAFewAtATime)
         }
         ASSERT_GE(wanted.size(), 2u) << "could not take enough player slots";
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // listed once named
-        ClanServer s;
-        s.m_strIP = "127.0.0.1";
-        s.m_strPort = PortOf(p);
+        ClanServer s = test::LoopbackServer(PortOf(p));
         QueryEngine engine;
-        if (many) {
-            std::vector<QueryTask> tasks(1);
-            tasks[0].server = s;
-            ASSERT_EQ(engine.QueryServers(tasks), 0);
-            s = tasks[0].server;
-        } else {
-            ASSERT_EQ(engine.QueryServer(s, QUERY_QUAKE), 0);
-        }
+        ASSERT_EQ(test::AskOneServer(engine, s, p.kind, many), 0);
         ASSERT_EQ(s.m_strName, p.name);
         // Each slot the server counts answered once: none lost, none twice.
         EXPECT_EQ(int(s.m_players.size()), s.m_nPlayers);
