@@ -44,6 +44,26 @@ void ClanServer::Serialize(Archive& ar)
     ar.String(m_strSpare2);
 }
 
+ClanServer ClanServer::WithoutPlayersAndRules() const
+{
+    ClanServer s;
+    s.m_nSortColumn = m_nSortColumn;
+    s.m_nPlayers = m_nPlayers;
+    s.m_nMaxPlayers = m_nMaxPlayers;
+    s.m_nPing = m_nPing;
+    s.m_nQueryKind = m_nQueryKind;
+    s.m_strPort = m_strPort;
+    s.m_strSpare1 = m_strSpare1;
+    s.m_strName = m_strName;
+    s.m_strAddress = m_strAddress;
+    s.m_strIP = m_strIP;
+    s.m_strLocation = m_strLocation;
+    s.m_strMap = m_strMap;
+    s.m_strPlayers = m_strPlayers;
+    s.m_strSpare2 = m_strSpare2;
+    return s;
+}
+
 int ClanServer::GameKindOfPort() const
 {
     const std::string& p = m_strPort;

@@ -38,6 +38,8 @@ public:
 
     // The game kind by the port text, compared byte-wise as text.
     int GameKindOfPort() const;
+    // A copy without the players and rules (which may be long).
+    ClanServer WithoutPlayersAndRules() const;
     // Some player's lower-cased name contains text (already lower-cased and
     // trimmed), as bytes or in its readable form (data/quake_text.h).
     bool HasPlayerLike(const std::string& text) const;

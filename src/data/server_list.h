@@ -31,6 +31,9 @@ public:
     void RemoveAllServers();
     void SetServer(int index, const ClanServer& server);
     ClanServer GetServer(int index) const;
+    // The stored server itself, without a copy: the caller holds Lock() and
+    // gives a valid index (FindServer).
+    const ClanServer& ServerAt(int index) const { return m_servers[std::size_t(index)]; }
     int FindServer(const std::string& ip, const std::string& port) const;
     bool UpdateServer(const ClanServer& server);
     // Notes the kind a server last answered (ClanServer::m_nQueryKind);

@@ -326,8 +326,9 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
     if (!r.Begin())
         return 1;
 
-    // The servers to ask, with their rows' keys: the stored entries are
-    // found through one hash of the list, not a search per row.
+    // The servers to ask, with their rows' keys, found by the list's address
+    // index. The servers that were silent last time go first: their
+    // time-outs then pass while the others are asked, instead of at the end.
     std::vector<QueryTask> tasks;
     std::vector<ServerPlace> places;
     std::vector<int> keys;
@@ -336,81 +337,37 @@ int ParallelRefreshWorker(RefreshTarget& target, QueryEngine& engine, const Refr
     places.reserve(job.rows.size());
     keys.reserve(job.rows.size());
     {
-        // The servers without their players and rules: an answer brings its
-        // own, and one that does not keeps the stored ones (StoreAndShow).
-        std::vector<ClanServer> servers;
-        servers.reserve(job.rows.size());
-        r.m_list->ForEachServer([&](const ClanServer& stored) {
-            ClanServer& s = servers.emplace_back();
-            s.m_nSortColumn = stored.m_nSortColumn;
-            s.m_nPlayers = stored.m_nPlayers;
-            s.m_nMaxPlayers = stored.m_nMaxPlayers;
-            s.m_nPing = stored.m_nPing;
-            s.m_nQueryKind = stored.m_nQueryKind;
-            s.m_strPort = stored.m_strPort;
-            s.m_strSpare1 = stored.m_strSpare1;
-            s.m_strName = stored.m_strName;
-            s.m_strAddress = stored.m_strAddress;
-            s.m_strIP = stored.m_strIP;
-            s.m_strLocation = stored.m_strLocation;
-            s.m_strMap = stored.m_strMap;
-            s.m_strPlayers = stored.m_strPlayers;
-            s.m_strSpare2 = stored.m_strSpare2;
-        });
-        std::unordered_map<std::string, std::size_t> byEndpoint;
-        byEndpoint.reserve(servers.size());
-        auto endpoint = [](const std::string& ip, const std::string& port) {
-            return LowerCase(ip) + '\n' + LowerCase(port);
-        };
-        for (std::size_t i = 0; i < servers.size(); ++i)
-            byEndpoint.emplace(endpoint(servers[i].m_strIP, servers[i].m_strPort), i);
-        for (const RefreshRow& row : job.rows) {
-            const auto it = byEndpoint.find(endpoint(row.ip, row.port));
-            if (it == byEndpoint.end())
-                continue; // its server has left the list
-            ClanServer server = servers[it->second];
-            places.push_back(PlaceOf(server, false));
-            QueryTask t;
-            t.allAtOnce = true;
-            if (server.m_nQueryKind > 0) {
-                // A server that answered before is asked its kind alone
-                // first: one request instead of two or three.
-                t.kinds = KindsToAsk(server.m_nQueryKind);
-                t.firstAloneMs = QueryEngine::kRetryIntervalMs;
-            } else if (server.m_nQueryKind == 0 && categoryKind != 0) {
-                t.kinds = KindsToAsk(categoryKind);
-                t.firstAloneMs = kCategoryAloneMs;
-            } else {
-                t.kinds = KindsToAsk(0);
+        std::lock_guard lock(r.m_list->Lock());
+        for (const bool silentPass : {true, false}) {
+            for (const RefreshRow& row : job.rows) {
+                const int pos = r.m_list->FindServer(row.ip, row.port);
+                if (pos < 0)
+                    continue; // its server has left the list
+                const ClanServer& stored = r.m_list->ServerAt(pos);
+                if ((stored.m_nQueryKind == ClanServer::kQueryKindSilent) != silentPass)
+                    continue;
+                // Without its players and rules: an answer brings its own, and
+                // one that does not keeps the stored ones (StoreAndShow).
+                ClanServer server = stored.WithoutPlayersAndRules();
+                places.push_back(PlaceOf(server, false));
+                QueryTask t;
+                t.allAtOnce = true;
+                if (server.m_nQueryKind > 0) {
+                    // A server that answered before is asked its kind alone
+                    // first: one request instead of two or three.
+                    t.kinds = KindsToAsk(server.m_nQueryKind);
+                    t.firstAloneMs = QueryEngine::kRetryIntervalMs;
+                } else if (server.m_nQueryKind == 0 && categoryKind != 0) {
+                    t.kinds = KindsToAsk(categoryKind);
+                    t.firstAloneMs = kCategoryAloneMs;
+                } else {
+                    t.kinds = KindsToAsk(0);
+                }
+                t.server = std::move(server);
+                tasks.push_back(std::move(t));
+                keys.push_back(row.key);
             }
-            t.server = std::move(server);
-            tasks.push_back(std::move(t));
-            keys.push_back(row.key);
         }
-    }
-    // The servers that were silent last time go first: their time-outs
-    // then pass while the others are asked, instead of at the end.
-    {
-        std::vector<std::size_t> order(tasks.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-            return tasks[i].server.m_nQueryKind == ClanServer::kQueryKindSilent;
-        });
-        std::vector<QueryTask> orderedTasks;
-        std::vector<ServerPlace> orderedPlaces;
-        std::vector<int> orderedKeys;
-        orderedTasks.reserve(order.size());
-        orderedPlaces.reserve(order.size());
-        orderedKeys.reserve(order.size());
-        for (const std::size_t i : order) {
-            orderedTasks.push_back(std::move(tasks[i]));
-            orderedPlaces.push_back(std::move(places[i]));
-            orderedKeys.push_back(keys[i]);
-        }
-        tasks = std::move(orderedTasks);
-        places = std::move(orderedPlaces);
-        keys = std::move(orderedKeys);
     }
     const int steps = int(job.rows.size());
     r.m_prog.SetStepCount(unsigned(steps));

@@ -372,13 +372,6 @@ void MainListView::StartRefresh(bool selection, std::vector<int> keys)
     m_runner->Start(std::move(job));
 }
 
-void MainListView::OnServerFinished(ServerUpdate u)
-{
-    std::vector<ServerUpdate> one;
-    one.push_back(std::move(u));
-    OnServersFinished(std::move(one));
-}
-
 void MainListView::OnServersFinished(std::vector<ServerUpdate> updates)
 {
     // The status line and the bar show where the batch ended.

@@ -117,7 +117,6 @@ public:
     void ShowUnwrittenAnswers();
     // A refresh worker's calls, on this thread: one finished server, and the
     // end of a job (refreshEnded when it is the running one).
-    void OnServerFinished(ServerUpdate update);
     void OnServersFinished(std::vector<ServerUpdate> updates);
     void OnJobEnded(int job, int exitCode);
 
